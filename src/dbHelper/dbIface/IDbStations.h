@@ -1,0 +1,61 @@
+// Repository of the stations table: base stations, each with its batch, access mode and PIN code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dbHelper/dbIface/generate.h"
+
+namespace dbIface {
+
+// The API-key scope of a device: its batch's contract belongs to a company holding one of the
+// keys, or a station–company relation row links it to such a company.
+class IDbStations {
+ public:
+  virtual ~IDbStations() = default;
+
+  // The given ids outside the keys' scope; empty when either list is absent or empty. An id that is
+  // not a decimal integer is an error.
+  virtual std::pair<std::vector<std::string>, Error> AccessApiKeyCheck(
+      const std::optional<std::vector<std::string>>& ids,
+      const std::optional<std::vector<std::string>>& apiKeys) = 0;
+  // No error means access granted. "wrong id type" unless the id is a JSON number,
+  // "access by pin code closed", "wrong pin code", "unknown accessMode". Reads only.
+  virtual Error AccessCodeCheck(const DbStationAccess& access) = 0;
+  // Consumes a single-use access: "single" and "pinCodeSingle" become "closed", other modes stay.
+  // Does not check the PIN code; "%d no such" when the closing statement changes no row.
+  virtual Error AccessCodeClose(const DbStationAccess& access) = 0;
+  virtual Error Close() = 0;
+  // Never fails: any failure counts 0.
+  virtual std::pair<int64_t, Error> CountLike(const DbStationInfo& filter,
+                                              const std::optional<std::vector<std::string>>& apiKeys,
+                                              bool orFlag) = 0;
+  // "invalid id" for id 0; fills a CreateTS of 0 (now) and an empty BatchId ("unknown") in the record.
+  virtual Error Create(DbStationInfo& station) = 0;
+  // A failing statement gives "id not exist"; an unknown id is no error.
+  virtual Error DeleteById(int64_t stationId) = 0;
+  // Always one record, AccessCode left 0; "id not exist" when there is no such device.
+  virtual std::pair<std::vector<DbStationInfo>, Error> GetById(const std::string& stationId) = 0;
+  // Records carry AccessCode 0: the PIN code never leaves the repository.
+  virtual std::pair<std::vector<DbStationInfo>, Error> GetLike(
+      const DbStationInfo& filter, const std::optional<std::vector<std::string>>& apiKeys,
+      const std::string& order, int64_t offset, int64_t limit, bool orFlag) = 0;
+  // The page completed with the batch, its contract and that contract's company.
+  virtual std::pair<std::vector<DbStationExtInfo>, Error> GetLikeExt(
+      const DbStationInfo& filter, const std::optional<std::vector<std::string>>& apiKeys,
+      const std::string& order, int64_t offset, int64_t limit, bool orFlag) = 0;
+  // The ids of the matching devices, unordered.
+  virtual std::pair<std::vector<int64_t>, Error> ListLike(
+      const DbStationInfo& filter, const std::optional<std::vector<std::string>>& apiKeys, int64_t offset,
+      int64_t limit, bool orFlag) = 0;
+  // "id is empty" for id 0; a CreateTS or AccessCode of 0 becomes the unset marker in the record so
+  // the stored value stays; "%d no such" unless exactly one row changes.
+  virtual Error Update(DbStationInfo& station) = 0;
+  // The table is never rebuilt: always succeeds.
+  virtual Error UpdateScheme(int64_t version) = 0;
+};
+
+}  // namespace dbIface
