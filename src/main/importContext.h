@@ -1,0 +1,47 @@
+// The state one import pass shares between its stages: the legacy pools, the destination and
+// the maps that carry legacy identifiers over to the new ones.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dbHelper/dbHelper.h"
+#include "sqldb/sqldb.h"
+
+namespace importer {
+
+// A lookup of a missing key yields the value type's zero value; stages rely on this.
+template <class K, class V>
+V Lookup(const std::map<K, V>& map, const K& key) {
+  auto it = map.find(key);
+  return it == map.end() ? V{} : it->second;
+}
+
+struct ImportContext {
+  std::map<int64_t, int64_t> userContractors;  // legacy telecom user id -> legacy contractor id
+  std::map<int64_t, std::string> bIds;         // legacy b_id -> user id
+  std::map<int64_t, std::string> lkIds;        // legacy lk_id -> user id
+  std::map<int64_t, std::string> companyIds;   // legacy contractor id -> company id
+  std::map<int64_t, std::string> contractIds;  // legacy contract id -> contract id
+  std::map<int64_t, std::string> batchIds;     // legacy batch id -> batch id
+  // Legacy modem id -> PIN code taken from the modem's key. Only the key's first four bytes
+  // matter, so the code is computed as the key is read instead of keeping millions of keys.
+  std::unordered_map<int64_t, int64_t> modemKeys;
+  std::map<int64_t, std::string> timeZones;  // legacy time-zone id -> zone name
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> accountClaims;
+  std::map<std::string, std::vector<std::string>> userCompanies;  // user id -> company ids
+  std::map<std::string, int64_t> lastActivity;                    // account id -> seconds
+  std::string limit = "300000000";
+  dbHelper::DbHelper destination;
+  std::shared_ptr<sqldb::DB> masterDb;
+  std::shared_ptr<sqldb::DB> telecomDb;
+};
+
+// A context with empty maps and the time-zone table.
+ImportContext NewImportContext();
+
+}  // namespace importer

@@ -1,0 +1,7 @@
+#include "main/stages.h"
+
+namespace importer {
+
+void userCompany(ImportContext& ctx) { (void)ctx; }
+
+}  // namespace importer

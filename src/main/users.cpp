@@ -1,0 +1,7 @@
+#include "main/stages.h"
+
+namespace importer {
+
+void users(ImportContext& ctx) { (void)ctx; }
+
+}  // namespace importer
