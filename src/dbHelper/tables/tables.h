@@ -1,0 +1,20 @@
+// The table repositories, each written once for both dialects: one factory per table that
+// builds it on the given dialect. dbMysql/ and dbSqlite/ wrap these in the named constructors.
+#pragma once
+
+#include <memory>
+
+#include "dbHelper/dbIface/dbIface.h"
+#include "dbHelper/dialect.h"
+#include "environment/environment.h"
+
+namespace dbHelper::tables {
+
+using environment::Environment;
+
+std::shared_ptr<dbIface::IDbCompanies> NewCompanies(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbUsers> NewUsers(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbImportLog> NewImportLog(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbInfo> NewInfo(const Environment& env, const Dialect& dialect);
+
+}  // namespace dbHelper::tables
