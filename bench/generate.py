@@ -25,6 +25,7 @@ and checks every table's row count afterwards.
 """
 
 import argparse
+import concurrent.futures
 import datetime
 import json
 import os
@@ -738,42 +739,47 @@ def sql_text(value):
     return "'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'"
 
 
-def load_script(gen):
-    lines = ["SET SESSION foreign_key_checks = 0;", "SET SESSION unique_checks = 0;"]
-    for name in COLUMNS:
-        table = gen.tables[name]
-        db, tbl = name.split(".")
-        cols = ", ".join("`%s`" % c for c in COLUMNS[name])
-        lines.append(
-            "LOAD DATA LOCAL INFILE %s INTO TABLE `%s`.`%s` CHARACTER SET utf8mb4 "
-            "FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (%s);"
-            % (sql_text(os.path.abspath(table.path)), db, tbl, cols))
-        # LOCAL turns bad values into warnings; a clean generator makes none.
-        lines.append("SELECT 'warnings %s', @@warning_count;" % name)
-    counts = " UNION ALL ".join(
-        "SELECT '%s', COUNT(*) FROM `%s`.`%s`" % (name, *name.split(".")) for name in COLUMNS)
-    lines.append(counts + ";")
-    return "\n".join(lines) + "\n"
+def load_statements(gen, name):
+    """LOAD DATA of one table, then its warning count (LOCAL turns bad values into warnings;
+    a clean generator makes none)."""
+    table = gen.tables[name]
+    db, tbl = name.split(".")
+    cols = ", ".join("`%s`" % c for c in COLUMNS[name])
+    return (
+        "SET SESSION foreign_key_checks = 0; SET SESSION unique_checks = 0;\n"
+        "LOAD DATA LOCAL INFILE %s INTO TABLE `%s`.`%s` CHARACTER SET utf8mb4 "
+        "FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (%s);\n"
+        "SELECT 'warnings', @@warning_count;\n"
+        % (sql_text(os.path.abspath(table.path)), db, tbl, cols))
 
 
-def load(gen, schema, client):
-    script = ""
-    if schema:
-        with open(schema, encoding="utf-8") as f:
-            script += f.read() + "\n"
-    script += load_script(gen)
+def run_client(client, script, what):
     proc = subprocess.run(client + ["--local-infile=1", "--batch", "--skip-column-names"],
                           input=script.encode(), stdout=subprocess.PIPE)
     if proc.returncode != 0:
-        raise SystemExit("loading failed (client status %d)" % proc.returncode)
-    loaded = {}
-    for line in proc.stdout.decode().splitlines():
-        name, count = line.split("\t")
-        if name.startswith("warnings "):
-            if int(count):
-                raise SystemExit("loading %s gave %s warnings" % (name.split()[1], count))
-            continue
-        loaded[name] = int(count)
+        raise SystemExit("%s failed (client status %d)" % (what, proc.returncode))
+    return [line.split("\t") for line in proc.stdout.decode().splitlines()]
+
+
+def load(gen, schema, client, jobs):
+    if schema:
+        with open(schema, encoding="utf-8") as f:
+            run_client(client, f.read(), "loading the schema")
+
+    def one(name):
+        for key, value in run_client(client, load_statements(gen, name), "loading " + name):
+            if key == "warnings" and int(value):
+                raise SystemExit("loading %s gave %s warnings" % (name, value))
+
+    # The biggest tables first, each on its own connection, a few at a time.
+    names = sorted(COLUMNS, key=lambda n: -gen.tables[n].rows)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        for future in [pool.submit(one, name) for name in names]:
+            future.result()
+
+    counts = " UNION ALL ".join(
+        "SELECT '%s', COUNT(*) FROM `%s`.`%s`" % (name, *name.split(".")) for name in COLUMNS)
+    loaded = {name: int(count) for name, count in run_client(client, counts, "counting rows")}
     for name, table in gen.tables.items():
         if loaded.get(name) != table.rows:
             raise SystemExit("table %s: %s rows loaded, %d generated" %
@@ -795,6 +801,8 @@ def main():
     p.add_argument("--stations", type=int, help="stations (default max(10, N/100))")
     p.add_argument("--out", required=True, help="directory for the files and manifest.json")
     p.add_argument("--schema", help="SQL file run before loading (the legacy schema)")
+    p.add_argument("--load-jobs", type=int, default=2,
+                   help="tables loaded at the same time, each on its own connection (2)")
     p.add_argument("client", nargs=argparse.REMAINDER,
                    help="after --: the mariadb client command that loads the files")
     args = p.parse_args()
@@ -814,7 +822,7 @@ def main():
           file=sys.stderr)
     if client:
         started = time.monotonic()
-        load(gen, args.schema, client)
+        load(gen, args.schema, client, args.load_jobs)
         manifest["load_seconds"] = round(time.monotonic() - started, 3)
         print("loaded them in %.1f s" % manifest["load_seconds"], file=sys.stderr)
     with open(os.path.join(args.out, "manifest.json"), "w", encoding="utf-8") as f:

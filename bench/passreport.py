@@ -145,10 +145,16 @@ class Server:
 
     def rows_or_none(self, sql, db=None):
         """Rows of a query, or an empty list when it fails (a pass that did not finish)."""
+        if db and not self.has_database(db):
+            return []
         try:
             return self.rows(sql, db)
         except subprocess.CalledProcessError:
             return []
+
+    def has_database(self, db):
+        return bool(self.rows("SELECT 1 FROM information_schema.schemata WHERE schema_name = '%s'"
+                              % db.replace("'", "")))
 
     def counts(self, tables, db_prefix=""):
         """Row counts of db.table names, in one query; a missing table counts as None."""
@@ -177,10 +183,8 @@ def stage_figures(server, dest, stderr_info):
         info = stderr_info["stages"].get(name, {"seconds": None, "reports": 0})
         written = 0
         if written_sql:
-            try:
-                written = int(server.rows(written_sql, db=dest)[0][0])
-            except subprocess.CalledProcessError:
-                written = None
+            rows = server.rows_or_none(written_sql, db=dest)
+            written = int(rows[0][0]) if rows else None
         read = sum(legacy[t] or 0 for t in tables) if tables else \
             (written or 0) + info["reports"]
         seconds = info["seconds"]
@@ -307,7 +311,7 @@ def cmd_demo(args, client):
         out.append("  %-10s %8s -> %s" % (kind, old, new))
     out.append("")
     for label, path in args.file or []:
-        out.append("%-22s %s" % (label + ":", path))
+        out.append("%-26s %s" % (label + ":", path))
     print("\n".join(out))
 
     if args.json:

@@ -137,7 +137,7 @@ if [ -z "${DEMO_MYSQL_DSN:-}" ]; then
     echo "  stop:    bash scripts/mariadb-sandbox.sh stop $sandbox"
   else
     echo
-    echo "The sandbox server is stopped now; run with KEEP_SANDBOX=1 to keep it and explore."
+    echo "The sandbox server stops now; run with KEEP_SANDBOX=1 to keep it and explore the result."
   fi
 fi
 if [ "$status" -ne 0 ]; then
