@@ -308,7 +308,6 @@ class Generator:
             first=1, caps={"account_empty_id": 1})
         user_null_contractor = set(rng.sample(range(1, count), min(count - 1,
                                                                        self.bad_count(count))))
-        self.planted["telecom_user_null_contractor"] += len(user_null_contractor)
         self.good_accounts = []     # (account id, b_id) of accounts that copy cleanly
         self.refused_b_ids = []     # b_ids of accounts whose copy fails
         self.account_ids = []
@@ -366,6 +365,7 @@ class Generator:
             if b_id is not None:
                 if i in user_null_contractor and kind is None:
                     users.add(str(b_id), NULL)
+                    self.planted["telecom_user_null_contractor"] += 1
                 elif kind in ("account_of_refused_contractor", "account_of_unknown_contractor"):
                     users.add(str(b_id), str(contractor))
                 elif rng.random() < 0.95:
