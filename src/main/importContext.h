@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "dbHelper/dbHelper.h"
@@ -21,6 +20,25 @@ V Lookup(const std::map<K, V>& map, const K& key) {
   return it == map.end() ? V{} : it->second;
 }
 
+// Only radio modems with an id in this range are imported.
+inline constexpr int64_t kFirstModemId = 7000001;
+inline constexpr int64_t kLastModemId = 11999999;
+inline bool InModemRange(int64_t id) { return id >= kFirstModemId && id <= kLastModemId; }
+
+// PIN codes by modem id. Only modems of the modem range are ever looked up, so one dense table
+// of the range (4 bytes a modem, allocated on first use) stands in for a map of millions of
+// keys; a PIN code is at most four hexadecimal digits with a sign, so it fits 32 bits.
+class ModemPins {
+ public:
+  // Keeps the code of a modem in the range; other modems are never imported.
+  void Set(int64_t modemId, int64_t pin);
+  // 0 for a modem without a code.
+  int64_t Get(int64_t modemId) const;
+
+ private:
+  std::vector<int32_t> pins_;
+};
+
 struct ImportContext {
   std::map<int64_t, int64_t> userContractors;  // legacy telecom user id -> legacy contractor id
   std::map<int64_t, std::string> bIds;         // legacy b_id -> user id
@@ -30,12 +48,13 @@ struct ImportContext {
   std::map<int64_t, std::string> batchIds;     // legacy batch id -> batch id
   // Legacy modem id -> PIN code taken from the modem's key. Only the key's first four bytes
   // matter, so the code is computed as the key is read instead of keeping millions of keys.
-  std::unordered_map<int64_t, int64_t> modemKeys;
+  ModemPins modemKeys;
   std::map<int64_t, std::string> timeZones;  // legacy time-zone id -> zone name
   std::map<std::string, std::map<std::string, std::vector<std::string>>> accountClaims;
   std::map<std::string, std::vector<std::string>> userCompanies;  // user id -> company ids
   std::map<std::string, int64_t> lastActivity;                    // account id -> seconds
   std::string limit = "300000000";
+  std::string resetPassword;  // given to "slaveAdmin" and "guest" after the users are copied
   dbHelper::DbHelper destination;
   std::shared_ptr<sqldb::DB> masterDb;
   std::shared_ptr<sqldb::DB> telecomDb;

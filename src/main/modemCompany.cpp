@@ -1,7 +1,20 @@
+#include "main/legacyRows.h"
 #include "main/stages.h"
 
 namespace importer {
 
-void modemCompany(ImportContext& ctx) { (void)ctx; }
+// Relations are not limited to the modem range: the destination refuses those of modems that
+// were not imported, and the refusal is reported.
+void modemCompany(ImportContext& ctx) {
+  CopyRows<dbIface::DbModemCompanyInfo>(
+      *ctx.telecomDb, "SELECT contractor_id, radiomodem_id FROM contractors_radiomodems_rel LIMIT " + ctx.limit,
+      [&](sqldb::Rows& row, dbIface::DbModemCompanyInfo& rel) {
+        int64_t contractorId = 0;
+        Error err = row.ScanAll(&contractorId, &rel.ModemId);
+        rel.CompanyId = Lookup(ctx.companyIds, contractorId);
+        return err;
+      },
+      [&](dbIface::DbModemCompanyInfo& rel) { return ctx.destination.ModemCompany->Create(rel); });
+}
 
 }  // namespace importer

@@ -1,7 +1,90 @@
+#include <deque>
+#include <limits>
+#include <unordered_map>
+
+#include "main/legacyRows.h"
 #include "main/stages.h"
 
 namespace importer {
 
-void modems(ImportContext& ctx) { (void)ctx; }
+namespace {
+
+constexpr int64_t kProgressEvery = 100000;
+
+// Texts that millions of modems share (batch ids, model names, decoding errors) are kept
+// once; a modem holds their indexes.
+class TextTable {
+ public:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+  uint32_t Index(const std::string& text) {
+    auto it = index_.find(text);
+    if (it != index_.end()) return it->second;
+    auto i = static_cast<uint32_t>(texts_.size());
+    texts_.push_back(text);  // a deque never moves its elements, so the views stay valid
+    index_.emplace(texts_.back(), i);
+    return i;
+  }
+  const std::string& Text(uint32_t i) const { return texts_[i]; }
+
+ private:
+  std::deque<std::string> texts_;
+  std::unordered_map<std::string_view, uint32_t> index_;
+};
+
+// One modem waiting for creation: 16 bytes. Ids of the modem range fit 32 bits; the PIN code
+// is looked up again at creation from the same keys.
+struct PendingModem {
+  int32_t modemId;
+  uint32_t batch;
+  uint32_t comment;
+  uint32_t error;  // TextTable::kNone without a decoding error
+};
+
+dbIface::DbModemInfo ToRecord(const PendingModem& m, const TextTable& texts, const ModemPins& pins) {
+  dbIface::DbModemInfo rec;
+  rec.ModemId = m.modemId;
+  rec.BatchId = texts.Text(m.batch);
+  rec.Comment = texts.Text(m.comment);
+  rec.AccessMode = "pinCodeSingle";
+  rec.AccessCode = pins.Get(m.modemId);
+  return rec;
+}
+
+}  // namespace
+
+// The radio modems of the modem range, read to the end before the first one is created; a
+// modem the destination refuses (its batch is missing) is created again in the batch "delete".
+void modems(ImportContext& ctx) {
+  TextTable texts;
+  std::deque<PendingModem> pending;  // grows in blocks, never copied as a whole
+  int64_t count = 0;
+  EachRow(*ctx.telecomDb,
+          "SELECT id, COALESCE(batch_id, 0), denomination_id FROM radiomodems LIMIT " + ctx.limit,
+          [&](sqldb::Rows& row) {
+            int64_t modemId = 0;
+            int64_t batchId = 0;
+            std::string denomination;
+            Error err = row.ScanAll(&modemId, &batchId, &denomination);
+            if (InModemRange(modemId)) {
+              std::string batch = Lookup(ctx.batchIds, batchId);
+              if (batch.empty()) batch = "delete";
+              pending.push_back({static_cast<int32_t>(modemId), texts.Index(batch), texts.Index(denomination),
+                                 err ? texts.Index(*err) : TextTable::kNone});
+            }
+            if (++count % kProgressEvery == 0) Banner(" " + std::to_string(count) + "\n");
+          });
+
+  for (const auto& m : pending) {
+    dbIface::DbModemInfo rec = ToRecord(m, texts, ctx.modemKeys);
+    if (m.error != TextTable::kNone) printlnErr(Error(texts.Text(m.error)), rec);
+    Error err = ctx.destination.Modems->Create(rec);
+    printlnErr(err, rec);
+    if (err) {
+      rec.BatchId = "delete";
+      printlnErr(ctx.destination.Modems->Create(rec), rec);
+    }
+  }
+}
 
 }  // namespace importer

@@ -14,13 +14,6 @@ namespace importer {
 
 namespace {
 
-// A legacy database that cannot be opened or reached stops the process: status 2 with the
-// error text, like any unrecoverable failure of a pass.
-[[noreturn]] void Abort(const std::string& text) {
-  WriteErr("panic: " + text + "\n");
-  std::_Exit(2);
-}
-
 std::shared_ptr<sqldb::DB> OpenLegacy(const std::string& driver, const std::string& dsn) {
   auto [db, err] = sqldb::Open(driver, dsn);
   if (err) Abort(*err);
@@ -32,8 +25,8 @@ std::shared_ptr<sqldb::DB> OpenLegacy(const std::string& driver, const std::stri
   return db;
 }
 
-// Checked before the destination is dropped, so a pass never wipes the destination while
-// its source is unreachable.
+// A legacy database that cannot be reached stops the process. Checked before the destination
+// is dropped, so a pass never wipes the destination while its source is unreachable.
 void CheckLegacy(ImportContext& ctx) {
   for (auto* db : {ctx.masterDb.get(), ctx.telecomDb.get()}) {
     if (auto err = db->Ping()) Abort(*err);
@@ -79,6 +72,7 @@ std::chrono::nanoseconds RunPass(const std::string& configPath, const std::strin
 
   dropDB(*env);
   ctx.destination = dbHelper::NewDbHelper(*env);
+  ctx.resetPassword = env->GetResetPassword();
 
   Banner(" Start import Activity\n");
   activity(ctx);

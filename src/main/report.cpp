@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "environment/timeText.h"
@@ -24,6 +25,11 @@ void Banner(std::string_view text) {
   std::string line = environment::BannerTime(now, up);
   line += text;
   WriteErr(line);
+}
+
+void Abort(const std::string& text) {
+  WriteErr("panic: " + text + "\n");
+  std::_Exit(2);
 }
 
 std::string ReportJson(const nlohmann::ordered_json& value) {

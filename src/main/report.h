@@ -18,6 +18,8 @@ using Error = dbIface::Error;
 void WriteErr(std::string_view text);
 // The current time in banner form followed by `text` (which carries its own line break).
 void Banner(std::string_view text);
+// An unrecoverable failure of a pass: "panic: <text>" on standard error, then exit status 2.
+[[noreturn]] void Abort(const std::string& text);
 
 // JSON of a value as printlnErr shows it: never fails; invalid UTF-8 becomes U+FFFD.
 std::string ReportJson(const nlohmann::ordered_json& value);

@@ -3,7 +3,9 @@
 // standard error; none stops the pass because of one row.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/importContext.h"
@@ -23,5 +25,9 @@ void modemsKeys(ImportContext& ctx);
 void modems(ImportContext& ctx);
 void modemCompany(ImportContext& ctx);
 void logImport(ImportContext& ctx);
+
+// The PIN code of a modem key: its first four bytes read as a hexadecimal number with an
+// optional sign; 0 for a shorter key or one that is not hexadecimal there.
+int64_t PinCode(std::string_view key);
 
 }  // namespace importer
