@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "environment/ini.h"
 #include "environment/logger.h"
@@ -71,13 +70,13 @@ class Environment {
   TokenParams GetTokenPar() const;
 
   // Secrets that were built into the legacy platform, now settings with the same defaults.
-  std::string GetLegacySalt() const;            // [DB] LEGACY_SALT
-  std::string GetSuperAdminPepper() const;      // [DB] SUPER_ADMIN_PEPPER
-  std::string GetAccountKeyPhrase() const;      // [DB] ACCOUNT_KEY_PHRASE
-  std::string GetAccountIvPhrase() const;       // [DB] ACCOUNT_IV_PHRASE
-  std::string GetAdminFallbackPassword() const; // [DB] ADMIN_FALLBACK_PASSWORD
-  std::string GetGuestFallbackPassword() const; // [DB] GUEST_FALLBACK_PASSWORD
-  std::string GetResetPassword() const;         // [DB_IMPORT] RESET_PASSWORD
+  std::string GetLegacySalt() const;             // [DB] LEGACY_SALT
+  std::string GetSuperAdminPepper() const;       // [DB] SUPER_ADMIN_PEPPER
+  std::string GetAccountKeyPhrase() const;       // [DB] ACCOUNT_KEY_PHRASE
+  std::string GetAccountIvPhrase() const;        // [DB] ACCOUNT_IV_PHRASE
+  std::string GetAdminFallbackPassword() const;  // [DB] ADMIN_FALLBACK_PASSWORD
+  std::string GetGuestFallbackPassword() const;  // [DB] GUEST_FALLBACK_PASSWORD
+  std::string GetResetPassword() const;          // [DB_IMPORT] RESET_PASSWORD
 
  private:
   void initLog();
