@@ -57,9 +57,12 @@ class Rows {
  private:
   friend class DB;
   friend class Conn;
+  Rows(std::unique_ptr<Cursor> cursor, std::shared_ptr<PoolState> pool, std::unique_ptr<Connection> conn);
   std::unique_ptr<Cursor> cursor_;
   std::shared_ptr<PoolState> pool_;
   std::unique_ptr<Connection> conn_;  // set when this result set owns the connection
+  std::vector<std::string> columns_;
+  bool onRow_ = false;
   Error err_;
 };
 
@@ -82,9 +85,9 @@ class Conn {
  private:
   friend class DB;
   Conn(std::shared_ptr<PoolState> pool, std::unique_ptr<Connection> conn);
+  void Release();
   std::shared_ptr<PoolState> pool_;
   std::unique_ptr<Connection> conn_;
-  bool inTx_ = false;
 };
 
 // A pool of connections to one data source. Thread-safe.

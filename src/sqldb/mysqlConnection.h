@@ -1,0 +1,69 @@
+// The "mysql" driver's connection: one MYSQL handle of MariaDB Connector/C. Statements without
+// arguments take the text protocol (several statements per text when the data source allows it);
+// statements with arguments are server-side prepared statements.
+#pragma once
+
+#include <mysql.h>
+
+#include <memory>
+
+#include "sqldb/driver.h"
+
+namespace sqldb {
+
+struct MysqlCloser {
+  void operator()(MYSQL* h) const { mysql_close(h); }
+  void operator()(MYSQL_STMT* s) const { mysql_stmt_close(s); }
+  void operator()(MYSQL_RES* r) const { mysql_free_result(r); }
+};
+using UniqueMysql = std::unique_ptr<MYSQL, MysqlCloser>;
+using UniqueMysqlStmt = std::unique_ptr<MYSQL_STMT, MysqlCloser>;
+using UniqueMysqlRes = std::unique_ptr<MYSQL_RES, MysqlCloser>;
+
+// Server errors in the Go driver's form "Error 1062 (23000): Duplicate entry ...", which callers
+// print; client-side failures (connection refused, server gone) keep the library's own text.
+std::string MysqlErrorText(unsigned code, const char* sqlstate, const char* message);
+
+// Connector/C wants mysql_thread_init in every thread that uses it.
+void EnsureMysqlThread();
+
+class MysqlConnection : public Connection {
+ public:
+  explicit MysqlConnection(UniqueMysql handle) : mysql_(std::move(handle)) {}
+  ~MysqlConnection() override { FinishCursor(); }
+
+  MYSQL* Handle() const { return mysql_.get(); }
+  // The error of the last call on the handle (or on stmt), noting a lost connection.
+  Error Fail();
+  Error Fail(MYSQL_STMT* stmt);
+
+  Error Ping() override;
+  bool Broken() const override { return broken_; }
+  bool LooksAlive() override;
+  bool InTransaction() override;
+  std::string_view BeginStatement() const override { return "START TRANSACTION"; }
+
+ protected:
+  std::pair<int64_t, Error> DoExec(std::string_view query, const Args& args) override;
+  std::pair<std::unique_ptr<Cursor>, Error> DoQuery(std::string_view query, const Args& args) override;
+
+ private:
+  Error Failure(unsigned code, const char* sqlstate, const char* message);
+  UniqueMysql mysql_;
+  bool broken_ = false;
+};
+
+// Text protocol (mysqlText.cpp).
+std::pair<int64_t, Error> MysqlTextExec(MysqlConnection& conn, std::string_view query);
+std::pair<std::unique_ptr<Cursor>, Error> MysqlTextQuery(MysqlConnection& conn, std::string_view query);
+// Prepared statements (mysqlStmt.cpp).
+std::pair<int64_t, Error> MysqlStmtExec(MysqlConnection& conn, std::string_view query, const Args& args);
+std::pair<std::unique_ptr<Cursor>, Error> MysqlStmtQuery(MysqlConnection& conn, std::string_view query,
+                                                         const Args& args);
+
+// mysql_affected_rows and friends report "no count" as (my_ulonglong)-1.
+inline int64_t AffectedRows(my_ulonglong n) {
+  return n == static_cast<my_ulonglong>(-1) ? 0 : static_cast<int64_t>(n);
+}
+
+}  // namespace sqldb
