@@ -121,6 +121,7 @@ def parse_stderr(path):
         }
     first = stages[order[0]]["start"] if order else None
     return {
+        "setup_seconds": first,
         "stages": result,
         "finished": finished_at is not None,
         "stage_seconds": None if first is None or finished_at is None
@@ -359,6 +360,7 @@ def cmd_bench(args, client):
             "user_seconds": timing.get("user_seconds"),
             "system_seconds": timing.get("system_seconds"),
             "peak_rss_kb": timing.get("peak_rss_kb"),
+            "setup_seconds": info["setup_seconds"],
             "stage_seconds": info["stage_seconds"],
             "rows_per_second": round(legacy_rows / wall) if wall else None,
             "rows_written": sum(f["written"] or 0 for f in figures),
@@ -377,11 +379,12 @@ def cmd_bench(args, client):
     out.append("")
     imp = result["importer"]
     base = result["baseline"]
+    out.append("importer:  %s s before the first stage (drop, create, seed), %s s in the stages"
+               % (fmt(info["setup_seconds"], 0).strip(), fmt(info["stage_seconds"], 0).strip()))
     out.append("importer:  %s s wall (exit status %s), %s rows/s over all legacy rows, peak "
                "resident memory %s MB" % (
                    fmt(wall, 0).strip(), args.status, fmt(imp["rows_per_second"], 0).strip(),
-                   fmt(round(imp["peak_rss_kb"] / 1024, 1) if imp.get("peak_rss_kb") else None,
-                       0).strip()))
+                   ("%.1f" % (imp["peak_rss_kb"] / 1024)) if imp.get("peak_rss_kb") else "-"))
     out.append("baseline:  %s s for mariadb-dump | mariadb, %d rows copied, %s rows/s" % (
         fmt(base["seconds"], 0).strip(), copied_rows, fmt(base["rows_per_second"], 0).strip()))
     out.append("ratio importer / baseline: %s" % fmt(result["ratio_importer_to_baseline"],
