@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev
   mariadb-server mariadb-client
   clang libclang-rt-14-dev
-  time python3
+  time python3 openssl
 )
 
 missing=()
