@@ -13,7 +13,9 @@
 namespace dbIface {
 
 template <class R>
-concept Record = requires { RecordTraits<R>::fields; };
+concept Record = requires {
+  RecordTraits<R>::fields;
+};
 
 // Text form of a value: what the database receives for it and what filters search for.
 // Unset values (UnsetInt, UnsetFloat, absent optional boolean) and any/list kinds give "".
@@ -44,7 +46,10 @@ std::string RecreateTableMysql(const std::string& table, const std::string& temp
 template <Record R>
 std::pair<std::vector<std::string>, std::vector<std::string>> StructToNamesValues(const R& record);
 
-// One search fragment per set field.
+// One search fragment per set field. Tokens are searched for literally: quotes are removed,
+// LIKE wildcards and (MySQL) backslashes are escaped, NUL is written as \0 (MySQL) or removed
+// (SQLite), bad UTF-8 bytes reach MySQL as U+FFFD; a time-stamp token that is not a decimal
+// integer gives "(1 = 0)", a condition no row meets.
 template <Record R>
 std::vector<std::string> StructToLikesMysql(const R& record, const std::string& prefix);
 template <Record R>
@@ -67,9 +72,15 @@ std::string OrderToSql(const std::string& order, const std::string& prefix);
 template <Record S, Record D>
 Error MergeStruct(const S& source, D& destination, size_t minLen);
 
-// JSON: members in declaration order under their keys, omit-when-zero honoured.
+// JSON: members in declaration order under their keys, omit-when-zero honoured; texts that are
+// not valid UTF-8 are written with U+FFFD in place of each bad byte.
 template <Record R>
 void to_json(nlohmann::ordered_json& j, const R& record);
+// Decoding: missing keys and nulls keep the record's values; a wrong type gives an error and
+// leaves the record untouched. Never throws.
+template <Record R>
+Error FromJson(const nlohmann::json& j, R& record);
+// The nlohmann hook (j.get<R>()); throws nlohmann::json::type_error where FromJson gives an error.
 template <Record R>
 void from_json(const nlohmann::json& j, R& record);
 
