@@ -33,7 +33,9 @@ std::string LowerHex(const std::string& bytes) {
   return out;
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence that starts at s[pos] and is not U+FFFD, or 0 when the
 // bytes there are no such character (invalid, overlong, surrogate, beyond U+10FFFF, cut short).
@@ -143,7 +145,8 @@ std::string Base64Decode(const std::string& text, bool* complete) {
       break;
     }
     const uint32_t group = (uint32_t(values[0]) << 18) | (uint32_t(values[1]) << 12) |
-                           (symbols > 2 ? uint32_t(values[2]) << 6 : 0) | (symbols > 3 ? uint32_t(values[3]) : 0);
+                           (symbols > 2 ? uint32_t(values[2]) << 6 : 0) |
+                           (symbols > 3 ? uint32_t(values[3]) : 0);
     out += static_cast<char>(group >> 16);
     if (symbols > 2) out += static_cast<char>((group >> 8) & 0xFF);
     if (symbols > 3) out += static_cast<char>(group & 0xFF);
@@ -160,7 +163,8 @@ std::string Base64Decode(const std::string& text, bool* complete) {
 std::string ase256decode(const std::string& ciphertext, const std::string& key, const std::string& iv) {
   if (ciphertext.empty() || ciphertext.size() % kBlock != 0 || key.size() != kKeySize || iv.size() != kBlock)
     return {};
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                      EVP_CIPHER_CTX_free);
   if (!ctx) return {};
   const auto* k = reinterpret_cast<const unsigned char*>(key.data());
   const auto* v = reinterpret_cast<const unsigned char*>(iv.data());

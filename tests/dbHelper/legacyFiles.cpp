@@ -17,12 +17,17 @@ std::string Digest(const std::string& input, const EVP_MD* md) {
 
 }  // namespace
 
-std::string Sha256(const std::string& input) { return Digest(input, EVP_sha256()); }
-std::string Md5(const std::string& input) { return Digest(input, EVP_md5()); }
+std::string Sha256(const std::string& input) {
+  return Digest(input, EVP_sha256());
+}
+std::string Md5(const std::string& input) {
+  return Digest(input, EVP_md5());
+}
 
 std::string Encrypt(const std::string& plain, const std::string& key, const std::string& iv) {
   EXPECT_EQ(plain.size() % 16, 0u);
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                      EVP_CIPHER_CTX_free);
   EXPECT_EQ(EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
                                reinterpret_cast<const unsigned char*>(key.data()),
                                reinterpret_cast<const unsigned char*>(iv.data())),
@@ -41,8 +46,9 @@ std::string Encrypt(const std::string& plain, const std::string& key, const std:
 
 std::string Base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<size_t>(n));
   return out;
 }

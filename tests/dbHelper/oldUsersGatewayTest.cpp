@@ -1,9 +1,8 @@
-#include "dbHelper/oldUsersGateway.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "dbHelper/oldUsersGateway.h"
 #include "legacyFiles.h"
 #include "support/testEnv.h"
 
@@ -37,11 +36,8 @@ TEST_F(Gateway, SuperAdminPasswordIsTheHeadOfTheDigestOfStationIdAndPepper) {
     std::string path;
     std::string password;
   } cases[] = {
-      {withId, "62247152"},
-      {"", "45c6166c"},
-      {dir + "/missing.ini", "45c6166c"},
-      {withoutId, "45c6166c"},
-      {broken, "45c6166c"},
+      {withId, "62247152"},    {"", "45c6166c"},     {dir + "/missing.ini", "45c6166c"},
+      {withoutId, "45c6166c"}, {broken, "45c6166c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -64,13 +60,16 @@ TEST_F(Gateway, AccountFileDecryptsEveryPaddingForm) {
       {"exactly one block", "abcdefghijklmnop", "abcdefghijklmnop"},
       {"multi-byte text", PadMarker("пароль"), "пароль"},
       {"replacement character at the end", PadZeros("name\xEF\xBF\xBD"), "name"},
-      {"broken sequences at both ends", PadZeros("\xC3\xFF" "caf\xC3\xA9\xE2\x82"), "caf\xC3\xA9"},
+      {"broken sequences at both ends",
+       PadZeros("\xC3\xFF"
+                "caf\xC3\xA9\xE2\x82"),
+       "caf\xC3\xA9"},
       {"invalid byte inside is kept", PadMarker("a\x80z"), "a\x80z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path =
-        WriteFile("old.ini", "[AUTH]\nUSER_ADMIN = " + Stored(c.plain) + "\nPASS_ADMIN = " + Stored(PadMarker("pw")) + "\n");
+    const std::string path = WriteFile("old.ini", "[AUTH]\nUSER_ADMIN = " + Stored(c.plain) +
+                                                      "\nPASS_ADMIN = " + Stored(PadMarker("pw")) + "\n");
     EXPECT_EQ(oldUsersGateway("ADMIN", path, kSettings), Account(c.text, "pw", "admin"));
   }
 }
@@ -78,7 +77,8 @@ TEST_F(Gateway, AccountFileDecryptsEveryPaddingForm) {
 TEST_F(Gateway, RoleFollowsTheKind) {
   std::string text = "[AUTH]\n";
   for (std::string kind : {"ADMIN", "GUEST", "AUDITOR"})
-    text += "USER_" + kind + " = " + Stored(PadMarker("login")) + "\nPASS_" + kind + " = " + Stored(PadZeros("pass")) + "\n";
+    text += "USER_" + kind + " = " + Stored(PadMarker("login")) + "\nPASS_" + kind + " = " +
+            Stored(PadZeros("pass")) + "\n";
   const std::string path = WriteFile("old.ini", text);
   EXPECT_EQ(oldUsersGateway("ADMIN", path, kSettings), Account("login", "pass", "admin"));
   EXPECT_EQ(oldUsersGateway("GUEST", path, kSettings), Account("login", "pass", "user"));
@@ -95,10 +95,12 @@ TEST_F(Gateway, BothValuesFallBackTogether) {
   } cases[] = {
       {"no file configured", ""},
       {"file missing", dir + "/missing.ini"},
-      {"unparsable file", WriteFile("bad.ini", "[AUTH\nUSER_GUEST = " + user + "\nPASS_GUEST = " + pass + "\n")},
+      {"unparsable file",
+       WriteFile("bad.ini", "[AUTH\nUSER_GUEST = " + user + "\nPASS_GUEST = " + pass + "\n")},
       {"password missing", WriteFile("nopass.ini", "[AUTH]\nUSER_GUEST = " + user + "\n")},
       {"login empty", WriteFile("nouser.ini", "[AUTH]\nUSER_GUEST =\nPASS_GUEST = " + pass + "\n")},
-      {"other section", WriteFile("section.ini", "[OLD]\nUSER_GUEST = " + user + "\nPASS_GUEST = " + pass + "\n")},
+      {"other section",
+       WriteFile("section.ini", "[OLD]\nUSER_GUEST = " + user + "\nPASS_GUEST = " + pass + "\n")},
       {"value not a whole number of blocks",
        WriteFile("short.ini", "[AUTH]\nUSER_GUEST = " + shortValue + "\nPASS_GUEST = " + pass + "\n")},
   };
@@ -111,17 +113,17 @@ TEST_F(Gateway, BothValuesFallBackTogether) {
 }
 
 TEST_F(Gateway, DecodableBase64PrefixIsUsed) {
-  const std::string path = WriteFile(
-      "old.ini", "[AUTH]\nUSER_GUEST = " + Stored(PadMarker("visitor")) + "!!trailing\nPASS_GUEST = " +
-                     Stored(PadMarker("pw")) + "\n");
+  const std::string path =
+      WriteFile("old.ini", "[AUTH]\nUSER_GUEST = " + Stored(PadMarker("visitor")) +
+                               "!!trailing\nPASS_GUEST = " + Stored(PadMarker("pw")) + "\n");
   EXPECT_EQ(oldUsersGateway("GUEST", path, kSettings), Account("visitor", "pw", "user"));
 }
 
 TEST_F(Gateway, SettingsComeFromTheEnvironment) {
-  const std::string cfg = WriteFile("app.ini",
-                                    "[LOG]\nPATH = " + dir + "/app.log\n[DB]\nACCOUNT_KEY_PHRASE = " + kSettings.keyPhrase +
-                                        "\nACCOUNT_IV_PHRASE = " + kSettings.ivPhrase +
-                                        "\nADMIN_FALLBACK_PASSWORD = admpw\nGUEST_FALLBACK_PASSWORD = gstpw\n");
+  const std::string cfg = WriteFile(
+      "app.ini", "[LOG]\nPATH = " + dir + "/app.log\n[DB]\nACCOUNT_KEY_PHRASE = " + kSettings.keyPhrase +
+                     "\nACCOUNT_IV_PHRASE = " + kSettings.ivPhrase +
+                     "\nADMIN_FALLBACK_PASSWORD = admpw\nGUEST_FALLBACK_PASSWORD = gstpw\n");
   auto env = environment::NewEnvironment(cfg, dir + "/app");
   const AccountSettings s = AccountSettingsOf(*env);
   EXPECT_EQ(s.keyPhrase, kSettings.keyPhrase);
