@@ -13,9 +13,6 @@ namespace importer {
 // fatal log when the server cannot be reached or the statement fails.
 void dropDB(const environment::Environment& env);
 
-// The database name of a connection text "server/name?options", as a quoted identifier.
-std::string QuoteIdentifier(const std::string& name);
-
 // Runs one whole pass. Returns the synchronisation period the configuration asks for.
 std::chrono::nanoseconds RunPass(const std::string& configPath, const std::string& appFileName);
 

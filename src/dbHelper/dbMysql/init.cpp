@@ -1,34 +1,10 @@
 #include <string>
-#include <vector>
 
+#include "dbHelper/dbMysql/databasePath.h"
 #include "dbHelper/dbMysql/dbMysql.h"
 #include "sqldb/sqldb.h"
 
 namespace dbMysql {
-namespace {
-
-std::vector<std::string> SplitAtSlashes(const std::string& text) {
-  std::vector<std::string> pieces(1);
-  for (char c : text) {
-    if (c == '/')
-      pieces.emplace_back();
-    else
-      pieces.back() += c;
-  }
-  return pieces;
-}
-
-// Backquoted, with inner backquotes doubled, so that any database name is one identifier.
-std::string QuotedName(const std::string& name) {
-  std::string out = "`";
-  for (char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  return out + "`";
-}
-
-}  // namespace
 
 void Init(const environment::Environment& env) {
   const auto [driver, dsn] = env.GetDB();
@@ -39,8 +15,8 @@ void Init(const environment::Environment& env) {
 
   auto [server, openErr] = sqldb::Open(driver, pieces[0] + "/");
   if (openErr) env.Log->Fatal(*openErr);
-  const std::string name = pieces[1].substr(0, pieces[1].find('?'));
-  auto [affected, err] = server->Exec("CREATE DATABASE IF NOT EXISTS " + QuotedName(name));
+  const std::string name = DatabaseName(pieces[1]);
+  auto [affected, err] = server->Exec("CREATE DATABASE IF NOT EXISTS " + QuoteIdentifier(name));
   (void)affected;
   // The server pool is needed only for this statement.
   server->Close();
