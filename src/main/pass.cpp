@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "dbHelper/dbMysql/databasePath.h"
 #include "main/importContext.h"
 #include "main/report.h"
 #include "main/stages.h"
@@ -35,27 +36,16 @@ void CheckLegacy(ImportContext& ctx) {
 
 }  // namespace
 
-std::string QuoteIdentifier(const std::string& name) {
-  std::string out = "`";
-  for (char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  return out + "`";
-}
-
 void dropDB(const environment::Environment& env) {
   auto [driver, dsn] = env.GetDB();
-  auto slash = dsn.find('/');
-  if (slash == std::string::npos) env.Log->Fatal("bad mysql database path");
-  std::string server = dsn.substr(0, slash + 1);
-  std::string rest = dsn.substr(slash + 1);
-  std::string name = rest.substr(0, rest.find('/'));
-  name = name.substr(0, name.find('?'));
+  auto pieces = dbMysql::SplitAtSlashes(dsn);
+  if (pieces.size() < 2) env.Log->Fatal("bad mysql database path");
+  std::string server = pieces[0] + "/";
+  std::string name = dbMysql::DatabaseName(pieces[1]);
 
   auto [db, err] = sqldb::Open(driver, server);
   if (err) env.Log->Fatal(*err);
-  auto [affected, dropErr] = db->Exec("DROP DATABASE IF EXISTS " + QuoteIdentifier(name));
+  auto [affected, dropErr] = db->Exec("DROP DATABASE IF EXISTS " + dbMysql::QuoteIdentifier(name));
   (void)affected;
   if (dropErr) env.Log->Fatal(*dropErr);
   db->Close();
