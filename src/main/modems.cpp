@@ -10,6 +10,7 @@ namespace importer {
 namespace {
 
 constexpr int64_t kProgressEvery = 100000;
+const std::string kDelete = "delete";  // the built-in batch of modems without one
 
 // Texts that millions of modems share (batch ids, model names, decoding errors) are kept
 // once; a modem holds their indexes.
@@ -67,10 +68,10 @@ void modems(ImportContext& ctx) {
             std::string denomination;
             Error err = row.ScanAll(&modemId, &batchId, &denomination);
             if (InModemRange(modemId)) {
-              std::string batch = Lookup(ctx.batchIds, batchId);
-              if (batch.empty()) batch = "delete";
-              pending.push_back({static_cast<int32_t>(modemId), texts.Index(batch), texts.Index(denomination),
-                                 err ? texts.Index(*err) : TextTable::kNone});
+              auto batch = ctx.batchIds.find(batchId);
+              bool known = batch != ctx.batchIds.end() && !batch->second.empty();
+              pending.push_back({static_cast<int32_t>(modemId), texts.Index(known ? batch->second : kDelete),
+                                 texts.Index(denomination), err ? texts.Index(*err) : TextTable::kNone});
             }
             if (++count % kProgressEvery == 0) Banner(" " + std::to_string(count) + "\n");
           });
@@ -81,7 +82,7 @@ void modems(ImportContext& ctx) {
     Error err = ctx.destination.Modems->Create(rec);
     printlnErr(err, rec);
     if (err) {
-      rec.BatchId = "delete";
+      rec.BatchId = kDelete;
       printlnErr(ctx.destination.Modems->Create(rec), rec);
     }
   }

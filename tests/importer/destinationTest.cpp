@@ -48,15 +48,15 @@ TEST_F(Imported, UsersKeepIdsHashesAndActivity) {
           "acc-1|one@example.com|+70000000001|$2a$10$legacyhashlegacyhashlegacyhashlegacyhashlegacyhashle|Ivanov|"
           "Ivan|Ivanovich|1|0|Moscow|ru|1500000000|1500000100|641952000|0|1577923200|company#1",
           // No e-mail or phone: placeholders; activity 0 is not stored; no activity rows: last time 1.
-          "acc-2|acc-2|acc-2||||0|0|||1500000200|0|0|0|1|default",
+          "acc-2|acc-2|acc-2|||||0|0|||1500000200|0|0|0|1|default",
           // Contractor 99 is no legacy contractor: the root company.
-          "acc-4|four@example.com|+70000000004||||0|0|||now|0|0|0|1|default",
+          "acc-4|four@example.com|+70000000004|||||0|0|||now|0|0|0|1|default",
           // Only NULL activity dates: the last time is the import's.
-          "acc-null|null@example.com|+70000000005||||0|0|||now|0|0|0|now|default",
+          "acc-null|null@example.com|+70000000005|||||0|0|||now|0|0|0|now|default",
           // Decoded up to b_id; no telecom user 0, so the root company.
-          "acc-nullb|nullb@example.com|+70000000006||||0|1|||now|0|0|0|1|default",
-          "acc-dup1|dup1@example.com|+70000000007||||0|0|||now|0|0|0|1|company#4",
-          "acc-dup2|dup2@example.com|+70000000008||||0|0|||now|0|0|0|1|company#4",
+          "acc-nullb|nullb@example.com|+70000000006|||||0|1|||now|0|0|0|1|default",
+          "acc-dup1|dup1@example.com|+70000000007|||||0|0|||now|0|0|0|1|company#4",
+          "acc-dup2|dup2@example.com|+70000000008|||||0|0|||now|0|0|0|1|company#4",
       }));
   // An empty legacy id gets a new one.
   EXPECT_EQ(Rows("SELECT LENGTH(userId) FROM users WHERE email = 'empty@example.com'"), (Set{"36"}));

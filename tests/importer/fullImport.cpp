@@ -6,7 +6,7 @@ namespace e2e {
 
 void FullImport::SetUpTestSuite() {
   auto prefix = testsupport::MysqlDsnPrefix();
-  if (!prefix || ids_) return;
+  if (!prefix) return;
   prefix_ = *prefix;
   LoadLegacy(prefix_, true);
   Settings settings;

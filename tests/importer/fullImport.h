@@ -1,5 +1,6 @@
-// One importer pass over the whole legacy fixture, shared by the tests of a test program run
-// (ctest starts a program per test, so each test pays for one pass).
+// One importer pass over the whole legacy fixture, shared by the tests of a suite (ctest starts
+// a program per test, so there each test pays for one pass; other suites may reuse the
+// destination in between, so each suite runs its own pass).
 #pragma once
 
 #include <memory>

@@ -59,7 +59,10 @@ TEST_F(Pass, EmptyLegacyDatabasesGiveTheBuiltInDestination) {
   std::vector<std::string> banners;
   for (const auto& s : Sections(run.err)) {
     if (!s.banner.empty()) banners.push_back(s.banner);
-    EXPECT_TRUE(s.lines.empty() && s.progress.empty()) << s.banner << ":\n" << run.err;
+    // Nothing to report; what follows " Finished" is the pass summary, not a report.
+    if (s.banner != "Finished") {
+      EXPECT_TRUE(s.lines.empty() && s.progress.empty()) << s.banner << ":\n" << run.err;
+    }
   }
   EXPECT_EQ(banners, kBanners);
 
@@ -122,7 +125,7 @@ TEST_F(Pass, FailingLegacyQueries) {
 TEST_F(Pass, ModemsStageCountsEveryRowItReads) {
   LoadLegacy(prefix_, false);
   // Outside the modem range: read and counted, never created.
-  testsupport::ExecOnServer(prefix_, "INSERT INTO telecom_dev.radiomodems (id) SELECT seq FROM seq_1_to_250000");
+  testsupport::ExecOnServer(prefix_, "INSERT INTO telecom_dev.radiomodems (id) SELECT seq FROM telecom_dev.seq_1_to_250000");
   auto run = RunImporter(WriteConfig(prefix_, {}));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(SectionOf(Sections(run.err), "Start import Modems").progress,

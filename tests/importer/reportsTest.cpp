@@ -53,7 +53,6 @@ const std::vector<std::pair<std::string, std::vector<ExpectedReport>>>& Expected
       {"Create ID translation log",
        {{"some field are empty", {{"new", ""}, {"old", "300"}, {"type", "bId"}}},
         {"some field are empty", {{"new", ""}, {"old", "400"}, {"type", "lkId"}}}}},
-      {"Finished", {}},
   };
   return expected;
 }
