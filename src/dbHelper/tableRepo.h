@@ -75,10 +75,11 @@ void CreateOrDie(const environment::Environment& env, sqldb::DB& db, const std::
 // Whether a count of the table's rows succeeds.
 bool TableProbe(sqldb::DB& db, const std::string& table);
 
-enum class OnDecodeError { Keep, Stop };
+enum class OnDecodeError { Keep, Stop, StopBefore };
 
 // Runs a query and decodes every row into a new T. A row that fails to decode is kept as far as
-// it was filled and its error dropped (Keep), or ends the list with that error (Stop).
+// it was filled and its error dropped (Keep), or ends the list with that error, kept as far as it
+// was filled (Stop) or left out (StopBefore).
 template <class T, class Decoder>
 std::pair<std::vector<T>, Error> SelectAll(sqldb::DB& db, const std::string& text, const sqldb::Args& args,
                                            const Decoder& decode,
@@ -89,6 +90,7 @@ std::pair<std::vector<T>, Error> SelectAll(sqldb::DB& db, const std::string& tex
   while (rows.Next()) {
     T item{};
     Error e = decode(rows, item);
+    if (e && onError == OnDecodeError::StopBefore) return {std::move(out), e};
     out.push_back(std::move(item));
     if (e && onError == OnDecodeError::Stop) return {std::move(out), e};
   }
@@ -211,9 +213,10 @@ class TableRepo {
 
   // "SELECT * FROM <table or mmm> <where> <order> <paging>".
   std::pair<std::vector<R>, Error> List(const Condition& where, const Keys& keys,
-                                        const std::string& orderClause, int64_t offset, int64_t limit) const {
+                                        const std::string& orderClause, int64_t offset, int64_t limit,
+                                        OnDecodeError onError = OnDecodeError::Keep) const {
     return ListJoined<R>("SELECT * FROM {from} {where} {order} {paging}", RowDecoder<R>::Stored(spec_.hidden),
-                         where, keys, orderClause, offset, limit);
+                         where, keys, orderClause, offset, limit, onError);
   }
 
   std::pair<std::vector<R>, Error> GetLike(const R& filter, const Keys& keys, const std::string& order,
@@ -227,7 +230,7 @@ class TableRepo {
   std::pair<std::vector<E>, Error> ListJoined(const std::string& tmpl, const Decoder& decode,
                                               const Condition& where, const Keys& keys,
                                               const std::string& orderClause, int64_t offset,
-                                              int64_t limit) const {
+                                              int64_t limit, OnDecodeError onError = OnDecodeError::Keep) const {
     sqldb::Args args;
     std::string text = ScopePrefix(keys, args) + tmpl;
     ReplaceAll(text, "{from}", Scoped(keys) ? "mmm" : spec_.table);
@@ -237,7 +240,19 @@ class TableRepo {
     args.insert(args.end(), where.args.begin(), where.args.end());
     args.emplace_back(limit);
     args.emplace_back(offset);
-    return SelectAll<E>(*db_, text, args, decode);
+    return SelectAll<E>(*db_, text, args, decode, onError);
+  }
+
+  // A joined search: `select` cuts the page as "(SELECT * FROM {from} {where} {order} {paging})"
+  // under `alias` and completes it by joins. The outer select repeats the page's order on the
+  // alias, since a join need not keep the order of its input.
+  template <class E, class Decoder>
+  std::pair<std::vector<E>, Error> GetLikeJoined(const std::string& select, const std::string& alias,
+                                                 const Decoder& decode, const R& filter, const Keys& keys,
+                                                 const std::string& order, int64_t offset, int64_t limit,
+                                                 bool orFlag) const {
+    return ListJoined<E>(select + " " + Order(order, alias + "."), decode, Likes(filter, orFlag), keys,
+                         Order(order), offset, limit);
   }
 
   // "SELECT count(*) FROM <table or mmm> <where>"; the error is the caller's to report or drop.
