@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "main/claimsJson.h"
 #include "main/legacyRows.h"
 #include "main/stages.h"
 
@@ -15,18 +16,6 @@ struct UserList {
   }
   bool Has(const std::string& id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 };
-
-// The claims column: a JSON array of texts; anything else holds no claims.
-std::vector<std::string> ParseClaims(const std::string& text) {
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  std::vector<std::string> claims;
-  if (!json.is_array()) return claims;
-  for (const auto& item : json) {
-    if (!item.is_string()) return {};
-    claims.push_back(item.get<std::string>());
-  }
-  return claims;
-}
 
 void ReadLegacyClaims(ImportContext& ctx) {
   EachRow(
