@@ -81,8 +81,9 @@ void Grant(ImportContext& ctx, const std::string& userId, const std::string& com
   claim.UserId = userId;
   claim.CompanyId = companyId;
   claim.Role = role;
-  (void)ctx.destination.Claims->Create(claim);
-  if (link) (void)ctx.destination.UserCompany->Create(dbIface::DbUserCompanyInfo{userId, companyId});
+  if (!ctx.destination.Claims->Create(claim)) Tally().written++;
+  if (link && !ctx.destination.UserCompany->Create(dbIface::DbUserCompanyInfo{userId, companyId}))
+    Tally().written++;
 }
 
 }  // namespace

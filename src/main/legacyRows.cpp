@@ -22,9 +22,13 @@ LegacyRows Select(sqldb::DB& db, const std::string& statement, OnQueryFailure on
   return std::move(rows);
 }
 
-void EachRow(LegacyRows& rows, const std::function<void(sqldb::Rows&)>& onRow, OnQueryFailure onFailure) {
+void EachRow(LegacyRows& rows, const std::function<void(sqldb::Rows&)>& onRow, OnQueryFailure onFailure,
+             RowsRole role) {
   if (!rows) return;
-  while (rows->Next()) onRow(*rows);
+  while (rows->Next()) {
+    if (role == RowsRole::counted) Tally().read++;
+    onRow(*rows);
+  }
   Error err = rows->Err();
   rows->Close();
   if (err) Fail(err, onFailure);

@@ -21,10 +21,14 @@ using LegacyRows = std::optional<sqldb::Rows>;
 LegacyRows Select(sqldb::DB& db, const std::string& statement,
                   OnQueryFailure onFailure = OnQueryFailure::report);
 
+// Whether a table's rows are the stage's own (counted as read in the pass summary) or only
+// a lookup the stage needs.
+enum class RowsRole { counted, lookup };
+
 // Calls onRow for each row in server order. A failure while fetching ends the rows and is
 // handled like a failing query.
 void EachRow(LegacyRows& rows, const std::function<void(sqldb::Rows&)>& onRow,
-             OnQueryFailure onFailure = OnQueryFailure::report);
+             OnQueryFailure onFailure = OnQueryFailure::report, RowsRole role = RowsRole::counted);
 void EachRow(sqldb::DB& db, const std::string& statement, const std::function<void(sqldb::Rows&)>& onRow,
              OnQueryFailure onFailure = OnQueryFailure::report);
 
@@ -39,6 +43,7 @@ void CopyRows(LegacyRows& rows, const std::function<Error(sqldb::Rows&, Rec&)>& 
     Error decodeErr = decode(row, rec);
     printlnErr(decodeErr, rec);
     Error err = store(rec);
+    if (!err) Tally().written++;
     printlnErr(err, rec);
   });
 }

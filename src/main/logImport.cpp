@@ -13,7 +13,10 @@ void logImport(ImportContext& ctx) {
   for (const auto& [map, type] : maps) {
     for (const auto& [legacyId, newId] : *map) {
       dbIface::DbImportLogInfo row{newId, std::to_string(legacyId), type};
-      printlnErr(ctx.destination.ImportLog->Create(row), row);
+      Tally().read++;
+      Error err = ctx.destination.ImportLog->Create(row);
+      if (!err) Tally().written++;
+      printlnErr(err, row);
     }
   }
 }

@@ -83,8 +83,10 @@ void modems(ImportContext& ctx) {
     printlnErr(err, rec);
     if (err) {
       rec.BatchId = kDelete;
-      printlnErr(ctx.destination.Modems->Create(rec), rec);
+      err = ctx.destination.Modems->Create(rec);
+      printlnErr(err, rec);
     }
+    if (!err) Tally().written++;
   }
 }
 

@@ -40,7 +40,10 @@ void modemsKeys(ImportContext& ctx) {
         std::string key;
         Error err = row.ScanAll(&modemId, &key);
         ctx.modemKeys.Set(modemId, PinCode(key));
-        if (err) WriteErr(std::to_string(modemId) + " " + *err + "\n");
+        if (err) {
+          Tally().failed++;
+          WriteErr(std::to_string(modemId) + " " + *err + "\n");
+        }
       },
       OnQueryFailure::abort);
 }

@@ -7,6 +7,7 @@
 
 #include "dbHelper/dbMysql/databasePath.h"
 #include "main/importContext.h"
+#include "main/passSummary.h"
 #include "main/report.h"
 #include "main/stages.h"
 #include "sqldb/sqldb.h"
@@ -64,33 +65,36 @@ std::chrono::nanoseconds RunPass(const std::string& configPath, const std::strin
   ctx.destination = dbHelper::NewDbHelper(*env);
   ctx.resetPassword = env->GetResetPassword();
 
-  Banner(" Start import Activity\n");
-  activity(ctx);
-  Banner(" Start import Companies\n");
-  companies(ctx);
-  Banner(" Start import Users\n");
-  users(ctx);
-  Banner(" Start import Contracts\n");
-  contracts(ctx);
-  Banner(" Start import Batches\n");
-  batches(ctx);
-  Banner(" Start import Stations\n");
-  stations(ctx);
-  Banner(" Start import Stations Company relation\n");
-  stationsCompany(ctx);
-  Banner(" Start import User Company relation\n");
-  userCompany(ctx);
-  Banner(" Start import Claims\n");
-  claims(ctx, legacy.superAdminIds);
-  Banner(" Start import Modem Keys\n");
-  modemsKeys(ctx);
-  Banner(" Start import Modems\n");
-  modems(ctx);
-  Banner(" Start import Modem Company relation\n");
-  modemCompany(ctx);
-  Banner(" Create ID translation log\n");
-  logImport(ctx);
+  struct Step {
+    Stage stage;
+    const char* banner;
+    std::function<void(ImportContext&)> run;
+  };
+  const Step steps[] = {
+      {Stage::activity, " Start import Activity\n", activity},
+      {Stage::companies, " Start import Companies\n", companies},
+      {Stage::users, " Start import Users\n", users},
+      {Stage::contracts, " Start import Contracts\n", contracts},
+      {Stage::batches, " Start import Batches\n", batches},
+      {Stage::stations, " Start import Stations\n", stations},
+      {Stage::stationsCompany, " Start import Stations Company relation\n", stationsCompany},
+      {Stage::userCompany, " Start import User Company relation\n", userCompany},
+      {Stage::claims, " Start import Claims\n",
+       [&](ImportContext& c) { claims(c, legacy.superAdminIds); }},
+      {Stage::modemsKeys, " Start import Modem Keys\n", modemsKeys},
+      {Stage::modems, " Start import Modems\n", modems},
+      {Stage::modemCompany, " Start import Modem Company relation\n", modemCompany},
+      {Stage::logImport, " Create ID translation log\n", logImport},
+  };
+  PassSummary summary;
+  for (const auto& step : steps) {
+    Banner(step.banner);
+    SetTally(&summary[step.stage]);
+    step.run(ctx);
+  }
+  SetTally(nullptr);
   Banner(" Finished\n");
+  summary.Print();
 
   ctx.masterDb->Close();
   ctx.telecomDb->Close();

@@ -11,7 +11,12 @@ namespace importer {
 
 namespace {
 std::mutex errMu;
-}
+StageCounts scratchTally;
+StageCounts* currentTally = &scratchTally;
+}  // namespace
+
+StageCounts& Tally() { return *currentTally; }
+void SetTally(StageCounts* counts) { currentTally = counts ? counts : &scratchTally; }
 
 void WriteErr(std::string_view text) {
   std::lock_guard<std::mutex> lock(errMu);
@@ -50,6 +55,7 @@ dbIface::DbCompanyInfo Redacted(dbIface::DbCompanyInfo company) {
 
 void printlnErrJson(const Error& err, const nlohmann::ordered_json& value) {
   if (!err) return;
+  Tally().failed++;
   std::string text = *err;
   text += '\n';
   text += ReportJson(value);

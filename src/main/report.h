@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dbHelper/dbIface/sqlHelper.h"
+#include "main/passSummary.h"
 
 namespace importer {
 
@@ -31,6 +32,11 @@ template <class T>
 const T& Redacted(const T& value) {
   return value;
 }
+
+// The counters of the stage that is running: reports count as failures, and stages add the
+// rows they read and wrote. Outside a stage they count into a scratch tally.
+StageCounts& Tally();
+void SetTally(StageCounts* counts);
 
 void printlnErrJson(const Error& err, const nlohmann::ordered_json& value);
 

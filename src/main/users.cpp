@@ -28,7 +28,7 @@ void users(ImportContext& ctx) {
     int64_t contractorId = 0;
     (void)row.ScanAll(&userId, &contractorId);
     ctx.userContractors[userId] = contractorId;
-  });
+  }, OnQueryFailure::report, RowsRole::lookup);
 
   CopyRows<dbIface::DbUserInfo>(
       accounts,
