@@ -1,5 +1,6 @@
 // Users: the accounts with their password hashes, confirmations and one-time codes. An account
 // without e-mail or phone stores its own id in that unique column; reads turn it back into "".
+#include <algorithm>
 #include <string_view>
 
 #include "dbHelper/dbIface/checkPass.h"
@@ -26,8 +27,7 @@ class Users final : public dbIface::IDbUsers {
             .key = "userId",
             .notFound = "userId not exist",
             .hidden = {"emailCode", "phoneCode"},  // only GetCode hands out the codes
-            .ensure = Ensure::Probe,
-            .rebuildExtra = "'default'"}),  // companyId, added by version 2
+            .ensure = Ensure::Probe}),
         salt_(env.GetLegacySalt()) {}
 
   Error ChangePass(const std::string& userId, const std::string& password) override {
@@ -159,7 +159,21 @@ class Users final : public dbIface::IDbUsers {
     return std::nullopt;
   }
 
-  Error UpdateScheme(int64_t version) override { return t_.UpdateScheme(version); }
+  // The rebuild copies each row and appends 'default' for companyId, the column version 2
+  // added, but only to rows of a table that lacks it: a table that has it already would offer
+  // one value too many.
+  Error UpdateScheme(int64_t version) override {
+    if (version != 2 && version != 3) return std::nullopt;
+    auto [rows, err] = t_.Db().Query("SELECT * FROM users LIMIT 0");
+    if (err) return err;
+    auto columns = rows.Columns();
+    rows.Close();
+    bool hasCompany = std::find(columns.begin(), columns.end(), "companyId") != columns.end();
+    const auto& d = t_.D();
+    return t_.Db()
+        .Exec(d.recreate("users", "users0", t_.CreationText("users0"), hasCompany ? "" : "'default'"))
+        .second;
+  }
 
  private:
   static bool updatable(std::string_view column) {
