@@ -11,8 +11,10 @@
 namespace dbHelper {
 
 // How a constructor makes sure its table exists: probe with a count and run the creation text
-// only when that fails, or run the creation text ("IF NOT EXISTS" statements) every time.
-enum class Ensure { Probe, Always };
+// only when that fails, or run the creation text ("IF NOT EXISTS" statements) every time, or run
+// the table statement every time and then each index statement on its own, ignoring failures (an
+// index that exists already refuses a second plain CREATE INDEX).
+enum class Ensure { Probe, Always, EachIndex };
 
 struct Dialect {
   bool mysql;

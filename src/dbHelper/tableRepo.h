@@ -127,6 +127,11 @@ class TableRepo {
       : d_(dialect), spec_(std::move(spec)), db_(OpenPool(env, dialect)) {
     Ensure form = spec_.ensure.value_or(d_.ensure);
     if (form == Ensure::Probe && TableProbe(*db_, spec_.table)) return;
+    if (form == Ensure::EachIndex) {
+      CreateOrDie(env, *db_, TableStatement(spec_.table));
+      for (const auto& index : IndexStatements(spec_.table)) db_->Exec(index);
+      return;
+    }
     CreateOrDie(env, *db_, CreationText(spec_.table));
   }
 
@@ -136,24 +141,35 @@ class TableRepo {
 
   // Table statement, one index per column and (MySQL) the delete triggers under fresh names.
   std::string CreationText(const std::string& table) const {
-    R empty{};
-    std::string defs = Join(dbIface::StructToCreate(empty), ", ");
-    auto foreign = dbIface::StructToForeign(empty);
-    if (!foreign.empty()) defs += ", " + Join(foreign, ", ");
-    if (!spec_.unique.empty()) defs += ", " + spec_.unique + d_.uniqueSuffix;
-    std::string text = Fill("CREATE TABLE IF NOT EXISTS %s(%s); ", {table, defs});
-    for (const auto& f : dbIface::Fields<R>()) {
-      if (!f.stored() || f.sqlType[0] == '\0' || contains(spec_.noIndex, f.sqlName)) continue;
-      text += Fill(d_.indexStatement, {table, f.sqlName, table, f.sqlName});
-    }
+    std::string text = TableStatement(table);
+    for (const auto& index : IndexStatements(table)) text += index;
     if (d_.triggers) {
-      for (const auto& body : dbIface::StructToTrigger(empty)) {
+      for (const auto& body : dbIface::StructToTrigger(R{})) {
         std::string name = table + "_" + NewUuid();
         ReplaceAll(name, "-", "_");
         text += Fill("CREATE TRIGGER %s BEFORE DELETE ON %s FOR EACH ROW %s;", {name, table, body});
       }
     }
     return text;
+  }
+
+  std::string TableStatement(const std::string& table) const {
+    R empty{};
+    std::string defs = Join(dbIface::StructToCreate(empty), ", ");
+    auto foreign = dbIface::StructToForeign(empty);
+    if (!foreign.empty()) defs += ", " + Join(foreign, ", ");
+    if (!spec_.unique.empty()) defs += ", " + spec_.unique + d_.uniqueSuffix;
+    return Fill("CREATE TABLE IF NOT EXISTS %s(%s); ", {table, defs});
+  }
+
+  // One index statement per indexed column, in column order.
+  std::vector<std::string> IndexStatements(const std::string& table) const {
+    std::vector<std::string> out;
+    for (const auto& f : dbIface::Fields<R>()) {
+      if (!f.stored() || f.sqlType[0] == '\0' || contains(spec_.noIndex, f.sqlName)) continue;
+      out.push_back(Fill(d_.indexStatement, {table, f.sqlName, table, f.sqlName}));
+    }
+    return out;
   }
 
   // Versions 2 and 3 rebuild the table with its rows through table + "0"; others do nothing.
@@ -173,14 +189,17 @@ class TableRepo {
 
   // Assigns every set field of `changes` in the row whose key column equals `key`.
   Error UpdateSets(const R& changes, const sqldb::Value& key) const {
+    return UpdateSetsRows(changes, key).second;
+  }
+
+  // UpdateSets with the number of rows the statement matched (0 when nothing is set).
+  std::pair<int64_t, Error> UpdateSetsRows(const R& changes, const sqldb::Value& key) const {
     auto sets = dbIface::StructToSets(changes);
-    if (sets.pairs.empty()) return std::nullopt;
+    if (sets.pairs.empty()) return {0, std::nullopt};
     sqldb::Args args = textArgs(sets.values);
     args.push_back(key);
-    return db_
-        ->Exec("UPDATE " + spec_.table + " SET " + Join(sets.pairs, ", ") + " WHERE " + spec_.key + " = ?",
-               args)
-        .second;
+    return db_->Exec(
+        "UPDATE " + spec_.table + " SET " + Join(sets.pairs, ", ") + " WHERE " + spec_.key + " = ?", args);
   }
 
   // Deletes the rows matching the search fragments of `filter`, joined with AND.
@@ -188,6 +207,16 @@ class TableRepo {
     Condition where = Likes(filter, false);
     if (where.text.empty()) return "empty filter";
     return db_->Exec("DELETE FROM " + spec_.table + " " + where.text, where.args).second;
+  }
+
+  // Deletes the rows equal to every set field of `filter`. "filter is empty" without a set field;
+  // a failing statement gives `failure` in place of the driver's error.
+  Error DeleteMatching(const R& filter, const std::string& failure) const {
+    auto conditions = dbIface::StructToSets(filter);
+    if (conditions.pairs.empty()) return "filter is empty";
+    std::string text = "DELETE FROM " + spec_.table + " WHERE " + Join(conditions.pairs, " AND ");
+    if (db_->Exec(text, textArgs(conditions.values)).second) return failure;
+    return std::nullopt;
   }
 
   Condition Likes(const R& filter, bool orFlag, const std::string& prefix = "") const {
@@ -205,10 +234,14 @@ class TableRepo {
 
   static bool Scoped(const Keys& keys) { return keys && !keys->empty(); }
 
-  // "WITH mmm as ( ... ) " binding the keys, or "" without keys.
+  // "WITH mmm as ( ... ) " binding the keys, or "" without keys; the table's scope unless the
+  // caller names another body.
   std::string ScopePrefix(const Keys& keys, sqldb::Args& args) const {
+    return ScopePrefix(keys, args, spec_.scope);
+  }
+  std::string ScopePrefix(const Keys& keys, sqldb::Args& args, const std::string& scope) const {
     if (!Scoped(keys)) return "";
-    return "WITH mmm as ( " + expandKeys(spec_.scope, *keys, args) + ") ";
+    return "WITH mmm as ( " + expandKeys(scope, *keys, args) + ") ";
   }
 
   // "SELECT * FROM <table or mmm> <where> <order> <paging>".
@@ -231,12 +264,24 @@ class TableRepo {
                                               const Condition& where, const Keys& keys,
                                               const std::string& orderClause, int64_t offset,
                                               int64_t limit, OnDecodeError onError = OnDecodeError::Keep) const {
+    return ListJoinedIn<E>(spec_.scope, tmpl, decode, where, keys, orderClause, offset, limit, onError);
+  }
+
+  // ListJoined under a scope body of the caller's (a scope whose rows carry more columns).
+  template <class E, class Decoder>
+  std::pair<std::vector<E>, Error> ListJoinedIn(const std::string& scope, const std::string& tmpl,
+                                                const Decoder& decode, const Condition& where,
+                                                const Keys& keys, const std::string& orderClause,
+                                                int64_t offset, int64_t limit,
+                                                OnDecodeError onError = OnDecodeError::Keep) const {
     sqldb::Args args;
-    std::string text = ScopePrefix(keys, args) + tmpl;
+    std::string text = ScopePrefix(keys, args, scope) + tmpl;
+    // The condition goes in last: its LIKE fragments carry the caller's words, which may spell a
+    // token themselves.
     ReplaceAll(text, "{from}", Scoped(keys) ? "mmm" : spec_.table);
-    ReplaceAll(text, "{where}", where.text);
     ReplaceAll(text, "{order}", orderClause);
     ReplaceAll(text, "{paging}", d_.Paging());
+    ReplaceAll(text, "{where}", where.text);
     args.insert(args.end(), where.args.begin(), where.args.end());
     args.emplace_back(limit);
     args.emplace_back(offset);

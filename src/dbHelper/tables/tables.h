@@ -18,5 +18,9 @@ std::shared_ptr<dbIface::IDbImportLog> NewImportLog(const Environment& env, cons
 std::shared_ptr<dbIface::IDbInfo> NewInfo(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbSessions> NewSessions(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbLogs> NewLogs(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbModems> NewModems(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbStations> NewStations(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbModemCompany> NewModemCompany(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbStationCompany> NewStationCompany(const Environment& env, const Dialect& dialect);
 
 }  // namespace dbHelper::tables
