@@ -100,6 +100,31 @@ TEST_P(CompaniesTest, GetAndDeleteById) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(nlohmann::ordered_json(rows[0]), nlohmann::ordered_json(DbCompanyInfo{}));
   EXPECT_FALSE(companies->DeleteById("nobody"));
+
+  // A row whose key is empty counts as not found.
+  Db().Exec("INSERT INTO companies(companyId, apiKey) VALUES('', 'k0')");
+  auto [blank, blankErr] = companies->GetById("");
+  EXPECT_EQ(blankErr, "id not exist");
+  EXPECT_EQ(blank[0].ApiKey, "k0");
+}
+
+// Without the root company the delete rules cannot hand rows over, so the deletes fail; the
+// repositories then report their not-found texts instead of the driver's error.
+TEST_P(CompaniesTest, FailedDeletesReportTheNotFoundText) {
+  auto companies = Companies();
+  auto users = Users();
+  auto contracts = Contracts();
+  DbCompanyInfo acme{.CompanyId = "acme"};
+  ASSERT_FALSE(companies->Create(acme));
+  DbUserInfo worker{.UserId = "worker", .CompanyId = "acme"};
+  ASSERT_FALSE(users->Copy(worker));
+  ASSERT_FALSE(contracts->Insert(
+      {.ContractId = "k1", .CompanyId = "acme", .CreatorUserId = "worker", .PartnerUserId = "worker"}));
+
+  EXPECT_EQ(companies->DeleteById("acme"), "id not exist");
+  EXPECT_EQ(users->DeleteById("worker"), "userId not exist");
+  EXPECT_FALSE(companies->GetById("acme").second);
+  EXPECT_FALSE(users->GetById("worker").second);
 }
 
 // Deleting a company hands its contracts and its users to the root company in both dialects:
