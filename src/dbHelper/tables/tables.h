@@ -16,6 +16,10 @@ std::shared_ptr<dbIface::IDbCompanies> NewCompanies(const Environment& env, cons
 std::shared_ptr<dbIface::IDbUsers> NewUsers(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbImportLog> NewImportLog(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbInfo> NewInfo(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbUserCompany> NewUserCompany(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbClaims> NewClaims(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbContracts> NewContracts(const Environment& env, const Dialect& dialect);
+std::shared_ptr<dbIface::IDbBatches> NewBatches(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbSessions> NewSessions(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbLogs> NewLogs(const Environment& env, const Dialect& dialect);
 std::shared_ptr<dbIface::IDbModems> NewModems(const Environment& env, const Dialect& dialect);
