@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds with sanitizers, starts a private MariaDB
-# server, runs every test against it and SQLite, stops the server, exits with ctest's status.
+# server, runs every test against it and SQLite, then each fuzz target briefly (scripts/fuzz.sh),
+# stops the server; exits non-zero when ctest or a fuzz target fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,4 +20,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 status=0
 (cd "$build" && ctest --output-on-failure -j"${TEST_JOBS:-2}" "$@") || status=$?
+# Every parser of outside input under libFuzzer for a short while; a finding fails the command.
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1
 exit $status
