@@ -205,7 +205,9 @@ TEST_P(FrameTest, PagingAndOrderKeys) {
     auto [rows, err] = companies->GetLike(all, std::nullopt, "shortName", p.offset, p.limit, false);
     ASSERT_FALSE(err) << *err;
     ASSERT_EQ(rows.size(), p.size) << p.offset;
-    if (p.size) EXPECT_EQ(rows[0].ShortName, p.first);
+    if (p.size) {
+      EXPECT_EQ(rows[0].ShortName, p.first);
+    }
   }
 
   // Only a column name, with at most one leading "-", orders; anything else is left out.
@@ -225,8 +227,11 @@ TEST_P(FrameTest, PagingAndOrderKeys) {
     ASSERT_FALSE(err) << o.key << ": " << *err;
     auto got = names(rows);
     ASSERT_EQ(got.size(), 25u) << o.key;
-    if (o.direction == 1) EXPECT_TRUE(std::is_sorted(got.begin(), got.end())) << o.key;
-    if (o.direction == -1) EXPECT_TRUE(std::is_sorted(got.rbegin(), got.rend())) << o.key;
+    if (o.direction == 1) {
+      EXPECT_TRUE(std::is_sorted(got.begin(), got.end())) << o.key;
+    } else if (o.direction == -1) {
+      EXPECT_TRUE(std::is_sorted(got.rbegin(), got.rend())) << o.key;
+    }
   }
   EXPECT_EQ(companies->CountLike(all, std::nullopt, false).first, 25);
 }
