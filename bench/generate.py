@@ -47,8 +47,8 @@ BAD_KINDS = {
     "account_null_b_id": ("zorvatMaster.accounts", "users", 1),
     "account_duplicate_email": ("zorvatMaster.accounts", "users", 1),
     "account_of_refused_contractor": ("zorvatMaster.accounts", "users", 1),
-    # The spec's users stage leaves such an account's company empty; whether the copy then fails
-    # depends on the users repository, so it is not counted in min_reports.
+    # Such an account gets an empty company, which the users repository's Copy turns into
+    # "default", so it is not counted in min_reports.
     "account_of_unknown_contractor": ("zorvatMaster.accounts", "users", 0),
     "account_inactive": ("zorvatMaster.accounts", "users", 0),
     "account_empty_id": ("zorvatMaster.accounts", "logImport", 2),
