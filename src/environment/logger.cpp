@@ -80,6 +80,14 @@ std::string_view TrimOneNewline(std::string_view message) {
   return message;
 }
 
+// The reason a process ends, as one line on standard error.
+std::string OneLine(std::string_view message) {
+  std::string line(TrimOneNewline(message));
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line + "\n";
+}
+
 }  // namespace
 
 bool ParseLevel(std::string_view text, Level& out) {
@@ -187,12 +195,19 @@ void Logger::Log(Level level, std::string_view message) {
 }
 
 void Logger::Fatal(std::string_view message) {
+  bool toStderr = true;
   try {
     std::lock_guard<std::mutex> lock(mu_);
-    if (Level::Fatal <= level_) Write(Level::Fatal, message);
+    const bool enabled = Level::Fatal <= level_;
+    if (enabled) Write(Level::Fatal, message);
+    toStderr = !(enabled && out_ == stderr && !broken_);  // else it is there already
   } catch (...) {
   }
   std::fflush(nullptr);
+  // The log file may be far from whoever started the process: the reason it ends goes to
+  // standard error too, whatever the level.
+  if (toStderr) std::fputs(OneLine(message).c_str(), stderr);
+  std::fflush(stderr);
   std::_Exit(1);
 }
 
@@ -202,7 +217,7 @@ void Logger::Panic(std::string_view message) {
     Write(Level::Panic, message);
   } catch (...) {
   }
-  std::string report = "panic: " + std::string(TrimOneNewline(message)) + "\n";
+  std::string report = "panic: " + OneLine(message);
   std::fflush(nullptr);
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);

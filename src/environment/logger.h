@@ -33,7 +33,8 @@ class Logger {
   void SetOutput(std::FILE* stream);
 
   // Writes the entry when `level` is enabled. Fatal exits with status 1 and Panic aborts with
-  // status 2 after writing, whatever the level.
+  // status 2 after writing, whatever the level; both also put the message on standard error as
+  // one line (Panic after "panic: ").
   void Log(Level level, std::string_view message);
   [[noreturn]] void Panic(std::string_view message);
   [[noreturn]] void Fatal(std::string_view message);

@@ -118,7 +118,8 @@ TEST(Logger, EntriesAreDroppedWithANoticeWhenTheFileCannotBeOpened) {
             "Failed to write to log, invalid argument\nFailed to write to log, invalid argument\n");
 }
 
-// Fatal and panic entries end the process whatever the level, with or without a usable file.
+// Fatal and panic entries end the process whatever the level, with or without a usable file,
+// and always say why on standard error in one line.
 TEST(LoggerDeathTest, FatalExitsWith1AndPanicWith2AfterWriting) {
   struct Case {
     std::string file;
@@ -134,7 +135,7 @@ TEST(LoggerDeathTest, FatalExitsWith1AndPanicWith2AfterWriting) {
        Level::Fatal,
        "cannot open destination",
        1,
-       "",
+       "^cannot open destination\n$",
        {"FATAL cannot open destination"}},
       {"panic.log",
        Level::Info,
@@ -143,9 +144,29 @@ TEST(LoggerDeathTest, FatalExitsWith1AndPanicWith2AfterWriting) {
        2,
        "panic: claims query failed\n",
        {"PANIC claims query failed"}},
-      {"quiet.log", Level::Panic, Level::Fatal, "below the level", 1, "", {}},
-      {"missing/a.log", Level::Info, Level::Fatal, "x", 1, "Failed to write to log", {}},
+      {"quiet.log", Level::Panic, Level::Fatal, "below the level", 1, "^below the level\n$", {}},
+      {"missing/a.log",
+       Level::Info,
+       Level::Fatal,
+       "x",
+       1,
+       "^Failed to write to log, invalid argument\nx\n$",
+       {}},
       {"missing/b.log", Level::Panic, Level::Panic, "y", 2, "panic: y", {}},
+      {"missing/c.log",
+       Level::Info,
+       Level::Fatal,
+       "two\nlines\n",
+       1,
+       "^Failed to write to log, invalid argument\ntwo lines\n$",
+       {}},
+      {"missing/d.log",
+       Level::Info,
+       Level::Panic,
+       "two\r\nlines",
+       2,
+       "^Failed to write to log, invalid argument\npanic: two  lines\n$",
+       {}},
   };
   for (const auto& c : cases) {
     envtest::ScratchDir dir;
