@@ -23,7 +23,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seco
                          const std::map<std::string, std::string>& env) {
   ProcessResult result;
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+  // Close-on-exec, so that only the copies on 1 and 2 reach the child: a daemon it starts must
+  // not hold the pipes open after the child is gone.
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
