@@ -3,6 +3,7 @@
 // check with integer ids, and PIN-code access by mode, including two closes racing on one device.
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "deviceTest.h"
@@ -254,8 +255,10 @@ TEST_P(DevicesTest, PinCodeAccessFollowsTheModeTable) {
 
 TEST_P(DevicesTest, PinCodeAccessTakesTheIdOnlyAsAJsonNumberTruncated) {
   AddModem(Modem(17, "b-acme", "single"));
+  // NaN reaches the repository only from a caller's code, never from a JSON text.
   for (const nlohmann::json& id : {nlohmann::json("17"), nlohmann::json(), nlohmann::json(true),
-                                   nlohmann::json::array({17}), nlohmann::json::object({{"id", 17}})}) {
+                                   nlohmann::json::array({17}), nlohmann::json::object({{"id", 17}}),
+                                   nlohmann::json(std::nan(""))}) {
     EXPECT_EQ(modems_->AccessCodeCheck({.ModemId = id}), "wrong id type") << id.dump();
     EXPECT_EQ(modems_->AccessCodeClose({.ModemId = id}), "wrong id type") << id.dump();
   }

@@ -72,7 +72,8 @@ std::optional<int64_t> DeviceId(const nlohmann::json& v) {
                : static_cast<int64_t>(u);
   }
   if (v.is_number_integer()) return v.get<int64_t>();
-  if (!v.is_number_float()) return std::nullopt;
+  // NaN (which no JSON text holds, but a caller's value can) names nothing, like a non-number.
+  if (!v.is_number_float() || std::isnan(v.get<double>())) return std::nullopt;
   double x = std::trunc(v.get<double>());
   constexpr double limit = 9223372036854775808.0;  // 2^63
   if (x >= limit) return std::numeric_limits<int64_t>::max();
