@@ -41,16 +41,28 @@ std::string ReportJson(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-dbIface::DbUserInfo Redacted(dbIface::DbUserInfo user) {
+Redaction<dbIface::DbUserInfo> Redacted(dbIface::DbUserInfo user) {
+  std::vector<std::string> secrets = {std::move(user.Password), std::move(user.EmailCode),
+                                      std::move(user.PhoneCode)};
   user.Password.clear();
   user.EmailCode.clear();
   user.PhoneCode.clear();
-  return user;
+  return {std::move(user), std::move(secrets)};
 }
 
-dbIface::DbCompanyInfo Redacted(dbIface::DbCompanyInfo company) {
+Redaction<dbIface::DbCompanyInfo> Redacted(dbIface::DbCompanyInfo company) {
+  std::vector<std::string> secrets = {std::move(company.ApiKey)};
   company.ApiKey.clear();
-  return company;
+  return {std::move(company), std::move(secrets)};
+}
+
+std::string Masked(std::string text, const std::vector<std::string>& secrets) {
+  for (const auto& secret : secrets) {
+    if (secret.empty()) continue;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+      text.replace(at, secret.size(), "***");
+  }
+  return text;
 }
 
 void printlnErrJson(const Error& err, const nlohmann::ordered_json& value) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +26,21 @@ void Banner(std::string_view text);
 // JSON of a value as printlnErr shows it: never fails; invalid UTF-8 becomes U+FFFD.
 std::string ReportJson(const nlohmann::ordered_json& value);
 
-// Secrets never reach standard error: hashes, codes and API keys are blanked in reports.
-dbIface::DbUserInfo Redacted(dbIface::DbUserInfo user);
-dbIface::DbCompanyInfo Redacted(dbIface::DbCompanyInfo company);
+// Secrets never reach standard error: hashes, codes and API keys are blanked in reports, and
+// the values blanked are masked in the error text too (a duplicate-key error quotes the key).
 template <class T>
-const T& Redacted(const T& value) {
-  return value;
+struct Redaction {
+  T value;
+  std::vector<std::string> secrets;  // what was blanked
+};
+Redaction<dbIface::DbUserInfo> Redacted(dbIface::DbUserInfo user);
+Redaction<dbIface::DbCompanyInfo> Redacted(dbIface::DbCompanyInfo company);
+template <class T>
+Redaction<T> Redacted(const T& value) {
+  return {value, {}};
 }
+// `text` with each occurrence of every non-empty secret replaced by "***".
+std::string Masked(std::string text, const std::vector<std::string>& secrets);
 
 // The counters of the stage that is running: reports count as failures, and stages add the
 // rows they read and wrote. Outside a stage they count into a scratch tally.
@@ -46,11 +55,13 @@ void printlnErr(const Error& err, const T& value) {
   if (!err) return;
   nlohmann::ordered_json j;
   if constexpr (dbIface::Record<T>) {
-    dbIface::to_json(j, Redacted(value));
+    auto redacted = Redacted(value);
+    dbIface::to_json(j, redacted.value);
+    printlnErrJson(Masked(*err, redacted.secrets), j);
   } else {
     j = value;
+    printlnErrJson(err, j);
   }
-  printlnErrJson(err, j);
 }
 inline void printlnErr(const Error& err) { printlnErrJson(err, nullptr); }
 

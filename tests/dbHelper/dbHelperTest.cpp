@@ -13,9 +13,9 @@
 #include "dbHelper/dbIface/checkPass.h"
 #include "dbHelper/dbIface/sqlHelper.h"
 #include "dbHelper/dbMysql/dbMysql.h"
-#include "legacyFiles.h"
 #include "sqldb/sqldb.h"
 #include "support/importerRun.h"
+#include "support/legacyFiles.h"
 #include "support/testEnv.h"
 
 namespace dbHelper {

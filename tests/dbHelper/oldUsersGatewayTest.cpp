@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "dbHelper/oldUsersGateway.h"
-#include "legacyFiles.h"
+#include "support/legacyFiles.h"
 #include "support/testEnv.h"
 
 namespace dbHelper {

@@ -1,4 +1,4 @@
-#include "legacyFiles.h"
+#include "support/legacyFiles.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
