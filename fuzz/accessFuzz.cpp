@@ -4,7 +4,6 @@
 // record survives its own JSON form; a device id that is not a JSON number is "wrong id type";
 // any number, even one no JSON text can hold (NaN, infinities), is checked without a crash.
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <unistd.h>
 
 #include <cstddef>
@@ -28,9 +27,10 @@ void Seed() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/access-fuzz-XXXXXX";
   if (!mkdtemp(base.data())) std::abort();
-  std::ofstream(base + "/fuzz.ini") << "[LOG]\nPATH=" << base << "/fuzz.log\n[DB]\nDRIVER=sqlite3\nPATH=" << base
-                                    << "/fuzz.db\n[GENERAL]\nROLES_PATH=" << base << "/none\nCLAIMS_PATH=" << base
-                                    << "/none\n";
+  std::ofstream(base + "/fuzz.ini") << "[LOG]\nPATH=" << base
+                                    << "/fuzz.log\n[DB]\nDRIVER=sqlite3\nPATH=" << base
+                                    << "/fuzz.db\n[GENERAL]\nROLES_PATH=" << base
+                                    << "/none\nCLAIMS_PATH=" << base << "/none\n";
   static auto env = environment::NewEnvironment(base + "/fuzz.ini", base + "/fuzz");
   static dbHelper::DbHelper helper = dbHelper::NewDbHelper(*env);
   db = &helper;
@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto doc = nlohmann::json::parse(in.ConsumeRemainingBytesAsString(), nullptr, false);
   if (doc.is_discarded()) return 0;
-  Exercise(doc, modem, &DbModemAccess::ModemId, [](const DbModemAccess& a) { return db->Modems->AccessCodeCheck(a); });
+  Exercise(doc, modem, &DbModemAccess::ModemId,
+           [](const DbModemAccess& a) { return db->Modems->AccessCodeCheck(a); });
   Exercise(doc, station, &DbStationAccess::StationId,
            [](const DbStationAccess& a) { return db->Stations->AccessCodeCheck(a); });
   return 0;

@@ -17,8 +17,9 @@ namespace {
 
 std::string Base64Encode(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.resize(bytes.size() / 16 * 16);
   std::string plain = dbHelper::ase256decode(bytes, key, iv);
   if (!plain.empty()) {
-    FUZZ_CHECK(Readable(FirstChar(plain)) && Readable(LastChar(plain)), "unreadable character left at an end");
+    FUZZ_CHECK(Readable(FirstChar(plain)) && Readable(LastChar(plain)),
+               "unreadable character left at an end");
   }
 
   // The text as a stored login: readable ends, padded as the legacy platform pads.

@@ -2,9 +2,8 @@
 // non-empty result is exactly the array's texts in order, and it survives being written back.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "fuzzCheck.h"
 #include "main/claimsJson.h"
@@ -14,9 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> claims = importer::ParseClaims(text);
   if (claims.empty()) return 0;
   auto json = nlohmann::json::parse(text, nullptr, false);
-  FUZZ_CHECK(json.is_array() && json.size() == claims.size(), "claims from something that is no array of them");
+  FUZZ_CHECK(json.is_array() && json.size() == claims.size(),
+             "claims from something that is no array of them");
   for (size_t i = 0; i < claims.size(); ++i)
     FUZZ_CHECK(json[i].is_string() && json[i].get<std::string>() == claims[i], "a claim changed");
-  FUZZ_CHECK(importer::ParseClaims(nlohmann::json(claims).dump()) == claims, "claims do not survive a round trip");
+  FUZZ_CHECK(importer::ParseClaims(nlohmann::json(claims).dump()) == claims,
+             "claims do not survive a round trip");
   return 0;
 }

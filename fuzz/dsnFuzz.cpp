@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(cfg.password == password, "password changed");
     FUZZ_CHECK(cfg.net == net, "network changed");
     FUZZ_CHECK(cfg.dbName == db, "database name changed");
-    if (!err && net == "unix") FUZZ_CHECK(cfg.socket == (addr.empty() ? "/tmp/mysql.sock" : addr), "socket changed");
+    if (!err && net == "unix")
+      FUZZ_CHECK(cfg.socket == (addr.empty() ? "/tmp/mysql.sock" : addr), "socket changed");
   }
 
   auto [sqlite, sqliteErr] = sqldb::ParseSqliteDsn(password + "?" + params);

@@ -50,15 +50,32 @@ std::optional<Lexed> Lex(const std::string& sql, Dialect dialect) {
         char n = sql[++i];
         // MySQL keeps the backslash of \% and \_ for LIKE to see.
         switch (n) {
-          case '0': literal += '\0'; break;
-          case 'n': literal += '\n'; break;
-          case 'r': literal += '\r'; break;
-          case 't': literal += '\t'; break;
-          case 'b': literal += '\b'; break;
-          case 'Z': literal += '\x1A'; break;
-          case '%': literal += "\\%"; break;
-          case '_': literal += "\\_"; break;
-          default: literal += n;
+          case '0':
+            literal += '\0';
+            break;
+          case 'n':
+            literal += '\n';
+            break;
+          case 'r':
+            literal += '\r';
+            break;
+          case 't':
+            literal += '\t';
+            break;
+          case 'b':
+            literal += '\b';
+            break;
+          case 'Z':
+            literal += '\x1A';
+            break;
+          case '%':
+            literal += "\\%";
+            break;
+          case '_':
+            literal += "\\_";
+            break;
+          default:
+            literal += n;
         }
         continue;
       }
@@ -133,7 +150,8 @@ bool IsDigits(std::string_view s) {
 
 // "(c1 OR c2 ...)" with each time condition "(col <= N)", "(col > N)" or "(1 = 0)".
 void CheckTimeFragment(const std::string& fragment, const std::string& column, size_t tokens) {
-  FUZZ_CHECK(fragment.size() >= 2 && fragment.front() == '(' && fragment.back() == ')', "time fragment shape");
+  FUZZ_CHECK(fragment.size() >= 2 && fragment.front() == '(' && fragment.back() == ')',
+             "time fragment shape");
   std::string_view body(fragment);
   body = body.substr(1, body.size() - 2);
   size_t count = 0;
@@ -152,7 +170,8 @@ void CheckTimeFragment(const std::string& fragment, const std::string& column, s
     } else {
       FUZZ_CHECK(false, "time condition names something else");
     }
-    FUZZ_CHECK(rest.ends_with(")") && IsDigits(rest.substr(0, rest.size() - 1)), "time operand not plain digits");
+    FUZZ_CHECK(rest.ends_with(")") && IsDigits(rest.substr(0, rest.size() - 1)),
+               "time operand not plain digits");
   }
   FUZZ_CHECK(count == tokens, "one time condition per token");
 }
@@ -174,13 +193,15 @@ void CheckLikeFragment(const std::string& fragment, const std::string& column, c
       FUZZ_CHECK(next < lexed->literals.size(), "missing literal");
       const std::string& pattern = lexed->literals[next++];
       auto literal = LikeLiteral(pattern, '\\', true);
-      FUZZ_CHECK(literal.has_value(), "a wildcard of the value is active, or the pattern is not wrapped in %");
+      FUZZ_CHECK(literal.has_value(),
+                 "a wildcard of the value is active, or the pattern is not wrapped in %");
       // Bad UTF-8 reaches MySQL as U+FFFD; valid text must arrive unchanged.
       FUZZ_CHECK(fuzz::IsUtf8(*literal), "bad UTF-8 sent to MySQL");
       if (fuzz::IsUtf8(want)) FUZZ_CHECK(*literal == want, "MySQL searches for another text");
     } else {
       FUZZ_CHECK(next + 3 <= lexed->literals.size(), "missing literal");
-      FUZZ_CHECK(lexed->literals[next] == "%" && lexed->literals[next + 2] == "%", "pattern not wrapped in wildcards");
+      FUZZ_CHECK(lexed->literals[next] == "%" && lexed->literals[next + 2] == "%",
+                 "pattern not wrapped in wildcards");
       const std::string& pattern = lexed->literals[next + 1];
       next += 3;
       // The ESCAPE clause follows the condition only when its pattern needs it.
@@ -231,7 +252,8 @@ void CheckRecord(FuzzedDataProvider& in) {
   auto [names, values] = StructToNamesValues(record);
 
   for (Dialect dialect : {Dialect::Mysql, Dialect::Sqlite}) {
-    auto fragments = dialect == Dialect::Mysql ? StructToLikesMysql(record, prefix) : StructToLikes(record, prefix);
+    auto fragments =
+        dialect == Dialect::Mysql ? StructToLikesMysql(record, prefix) : StructToLikes(record, prefix);
     size_t next = 0;
     for (size_t i = 0; i < names.size(); ++i) {
       if (values[i].empty()) continue;
@@ -254,7 +276,8 @@ void CheckRecord(FuzzedDataProvider& in) {
     for (size_t i = 0; i < names.size(); ++i) {
       if (values[i].empty()) continue;
       FUZZ_CHECK(next < bound.pairs.size(), "a set field has no condition");
-      FUZZ_CHECK(bound.pairs[next] == boundPrefix + names[i] + " = ?", "a condition carries more than its placeholder");
+      FUZZ_CHECK(bound.pairs[next] == boundPrefix + names[i] + " = ?",
+                 "a condition carries more than its placeholder");
       FUZZ_CHECK(bound.values[next] == values[i], "a bound value differs from the text form");
       ++next;
     }

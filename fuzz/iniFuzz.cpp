@@ -56,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [s, k] : keys) {
     std::string value = ini.Get(s, k);
     int64_t n = ini.GetInt(s, k, 7);
-    if (!environment::ParseInt(value)) FUZZ_CHECK(n == 7 && ini.Get(s, k) == "7", "an unparsable integer did not take its default");
+    if (!environment::ParseInt(value))
+      FUZZ_CHECK(n == 7 && ini.Get(s, k) == "7", "an unparsable integer did not take its default");
   }
   // A default read back is the default, and kept.
   std::string got = ini.GetOr("fuzz-section", "fuzz-key", "fallback");
-  FUZZ_CHECK(got == "fallback" && ini.Get("fuzz-section", "fuzz-key") == "fallback", "GetOr lost its default");
+  FUZZ_CHECK(got == "fallback" && ini.Get("fuzz-section", "fuzz-key") == "fallback",
+             "GetOr lost its default");
   return 0;
 }
