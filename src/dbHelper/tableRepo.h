@@ -123,8 +123,8 @@ std::pair<std::vector<S>, Error> TypeAhead(const S& filter, Search&& search) {
 template <dbIface::Record R>
 class TableRepo {
  public:
-  TableRepo(const environment::Environment& env, const Dialect& dialect, TableSpec spec)
-      : d_(dialect), spec_(std::move(spec)), db_(OpenPool(env, dialect)) {
+  TableRepo(const environment::Environment& env, const Dialect& dialect, TableSpec layout)
+      : d_(dialect), spec_(std::move(layout)), db_(OpenPool(env, dialect)) {
     Ensure form = spec_.ensure.value_or(d_.ensure);
     if (form == Ensure::Probe && TableProbe(*db_, spec_.table)) return;
     if (form == Ensure::EachIndex) {
@@ -136,7 +136,6 @@ class TableRepo {
   }
 
   const Dialect& D() const { return d_; }
-  const TableSpec& Spec() const { return spec_; }
   sqldb::DB& Db() const { return *db_; }
 
   // Table statement, one index per column and (MySQL) the delete triggers under fresh names.

@@ -29,8 +29,8 @@ struct OwnedShape {
 template <class I, dbIface::Record R, dbIface::Record E>
 class OwnedRepo final : public I {
  public:
-  OwnedRepo(const Environment& env, const Dialect& d, TableSpec spec, OwnedShape<R> shape)
-      : t_(env, d, std::move(spec)),
+  OwnedRepo(const Environment& env, const Dialect& d, TableSpec layout, OwnedShape<R> shape)
+      : t_(env, d, std::move(layout)),
         shape_(std::move(shape)),
         extDecoder_(RowDecoder<E>::Named(shape_.extFields)) {}
 
