@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "dbHelper/dbIface/sqlHelper.h"
 #include "dbHelper/dialect.h"
 #include "dbHelper/ids.h"
+#include "dbHelper/insertRows.h"
 #include "dbHelper/rowDecode.h"
 #include "dbHelper/sqlText.h"
 #include "environment/environment.h"
@@ -179,11 +181,38 @@ class TableRepo {
   }
 
   // Inserts every stored column with the record's text forms bound.
-  Error Insert(const R& record) const {
-    auto [names, values] = dbIface::StructToNamesValues(record);
-    std::string text =
-        "INSERT INTO " + spec_.table + "(" + Join(names, ", ") + ") VALUES" + PlaceholderList(names.size());
-    return db_->Exec(text, textArgs(values)).second;
+  Error Insert(const R& record) const { return InsertAll({&record})[0]; }
+
+  // Insert for many records at once: few statements (InsertRows), one error per record, each
+  // the one Insert would give it.
+  std::vector<Error> InsertAll(const std::vector<const R*>& records, const std::vector<bool>& alone = {}) const {
+    std::vector<sqldb::Args> rows;
+    rows.reserve(records.size());
+    for (const R* record : records) rows.push_back(textArgs(dbIface::StructToNamesValues(*record).second));
+    return InsertRows(*db_, insertHead_, rows, alone);
+  }
+
+  // The batch form of a table's Create: `prepare` is Create's own work on one record (generated
+  // ids, times, defaults, checks) and returns its refusal; the records it accepts are inserted
+  // together. Each record gets the error and is left as Create alone would give and leave it, so
+  // a table's Create is this with one record. `expectRefused` as InsertRows' `alone`.
+  template <class Prepare>
+  std::vector<Error> CreateMany(std::span<R> records, const Prepare& prepare,
+                                const std::vector<bool>& expectRefused = {}) const {
+    std::vector<Error> errors(records.size());
+    std::vector<const R*> accepted;
+    std::vector<bool> alone;
+    std::vector<size_t> position;  // index in `records` of each accepted record
+    for (size_t i = 0; i < records.size(); ++i) {
+      errors[i] = prepare(records[i]);
+      if (errors[i]) continue;
+      accepted.push_back(&records[i]);
+      alone.push_back(i < expectRefused.size() && expectRefused[i]);
+      position.push_back(i);
+    }
+    auto inserted = InsertAll(accepted, alone);
+    for (size_t k = 0; k < position.size(); ++k) errors[position[k]] = std::move(inserted[k]);
+    return errors;
   }
 
   // Assigns every set field of `changes` in the row whose key column equals `key`.
@@ -405,9 +434,15 @@ class TableRepo {
     return text;
   }
 
+  // "INSERT INTO table(stored columns) VALUES"
+  static std::string insertHead(const std::string& table) {
+    return "INSERT INTO " + table + "(" + Join(dbIface::StructToNamesValues(R{}).first, ", ") + ") VALUES";
+  }
+
   const Dialect& d_;
   TableSpec spec_;
   std::shared_ptr<sqldb::DB> db_;
+  std::string insertHead_ = insertHead(spec_.table);
 };
 
 }  // namespace dbHelper

@@ -25,6 +25,8 @@ constexpr const char* kDefaultAccountIvPhrase = "XqoGaePI0ytG";
 constexpr const char* kDefaultAdminFallbackPassword = "qurgz";
 constexpr const char* kDefaultGuestFallbackPassword = "yeohr";
 constexpr const char* kDefaultResetPassword = "mintgorplaveh";
+constexpr int64_t kDefaultChunkRows = 1000;
+constexpr int64_t kMaxChunkRows = 10000;
 constexpr std::chrono::nanoseconds kDefaultSyncPeriod = std::chrono::seconds(1);
 
 // The catalogues are decoded leniently: a value of the wrong type becomes the empty value and the
@@ -202,6 +204,11 @@ std::string Environment::GetGuestFallbackPassword() const {
 }
 std::string Environment::GetResetPassword() const {
   return cfg.GetOr("DB_IMPORT", "RESET_PASSWORD", kDefaultResetPassword);
+}
+
+size_t Environment::GetChunkRows() const {
+  int64_t rows = cfg.GetInt("DB_IMPORT", "CHUNK_ROWS", kDefaultChunkRows);
+  return rows >= 1 && rows <= kMaxChunkRows ? static_cast<size_t>(rows) : kDefaultChunkRows;
 }
 
 std::shared_ptr<Environment> NewEnvironment(const std::string& cfgFileName, const std::string& appFileName) {

@@ -77,6 +77,9 @@ class Environment {
   std::string GetAdminFallbackPassword() const;  // [DB] ADMIN_FALLBACK_PASSWORD
   std::string GetGuestFallbackPassword() const;  // [DB] GUEST_FALLBACK_PASSWORD
   std::string GetResetPassword() const;          // [DB_IMPORT] RESET_PASSWORD
+  // [DB_IMPORT] CHUNK_ROWS: destination rows the importer writes per statement, 1 to 10000
+  // (1: row by row); anything else is the default, 1000.
+  size_t GetChunkRows() const;
 
  private:
   void initLog();

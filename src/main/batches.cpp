@@ -13,6 +13,7 @@ void batches(ImportContext& ctx) {
       "DATEDIFF(COALESCE(gotdate, '1970-01-01'), '1970-01-01') * 24 * 3600, document, "
       "COALESCE(sender, ''), COALESCE(receiver, ''), latitude, longitude, COALESCE(device, 0), "
       "COALESCE(warehouse, 0) FROM batches LIMIT " + ctx.limit,
+      ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbBatchInfo& b) {
         int64_t legacyId = 0;
         int64_t contractId = 0;
@@ -25,7 +26,12 @@ void batches(ImportContext& ctx) {
         if (b.ContractId.empty() || contractId == -1) b.ContractId = "delete";
         return err;
       },
-      [&](dbIface::DbBatchInfo& b) { return ctx.destination.Batches->Create(b); });
+      [&](std::span<dbIface::DbBatchInfo> records) {
+        auto errors = ctx.destination.Batches->CreateMany(records, {});
+        for (size_t i = 0; i < records.size(); ++i)
+          if (errors[i]) ctx.refusedBatches.insert(records[i].BatchId);
+        return errors;
+      });
 }
 
 }  // namespace importer

@@ -11,6 +11,7 @@ void companies(ImportContext& ctx) {
       "SELECT id, shortName, fullName, docsAddress, factAddress, docsPhone, factPhone, inn, kpp, "
       "operatingAccount, rcbic, correspondentAccount, bankName, ogrn, ceoName, timezone_id, "
       "COALESCE(apikey, ''), isFactory FROM contractors LIMIT " + ctx.limit,
+      ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbCompanyInfo& c) {
         int64_t legacyId = 0;
         int64_t timeZoneId = 0;
@@ -27,7 +28,7 @@ void companies(ImportContext& ctx) {
         if (c.FullName.empty()) c.FullName = c.ShortName;
         return err;
       },
-      [&](dbIface::DbCompanyInfo& c) { return ctx.destination.Companies->Create(c); });
+      [&](std::span<dbIface::DbCompanyInfo> records) { return ctx.destination.Companies->CreateMany(records, {}); });
 }
 
 }  // namespace importer

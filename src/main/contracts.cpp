@@ -12,6 +12,7 @@ void contracts(ImportContext& ctx) {
       "SELECT id, comment, number, COALESCE(partner_id, -1), COALESCE(creator_id, -1), "
       "DATEDIFF(COALESCE(gotdate, '1970-01-01'), '1970-01-01') * 24 * 3600, COALESCE(contractor_id, -1) "
       "FROM contracts LIMIT " + ctx.limit,
+      ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbContractInfo& c) {
         int64_t legacyId = 0;
         int64_t partnerId = 0;
@@ -29,7 +30,7 @@ void contracts(ImportContext& ctx) {
         if (c.CompanyId.empty() || contractorId == -1) c.CompanyId = "default";
         return err;
       },
-      [&](dbIface::DbContractInfo& c) { return ctx.destination.Contracts->Create(c); });
+      [&](std::span<dbIface::DbContractInfo> records) { return ctx.destination.Contracts->CreateMany(records, {}); });
 }
 
 }  // namespace importer

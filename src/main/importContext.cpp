@@ -13,6 +13,16 @@ int64_t ModemPins::Get(int64_t modemId) const {
   return pins_[modemId - kFirstModemId];
 }
 
+void ModemSet::Add(int64_t modemId) {
+  if (!InModemRange(modemId)) return;
+  if (modems_.empty()) modems_.resize(kLastModemId - kFirstModemId + 1);
+  modems_[modemId - kFirstModemId] = true;
+}
+
+bool ModemSet::Has(int64_t modemId) const {
+  return !modems_.empty() && InModemRange(modemId) && modems_[modemId - kFirstModemId];
+}
+
 ImportContext NewImportContext() {
   ImportContext ctx;
   ctx.timeZones = {

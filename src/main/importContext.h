@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,17 @@ class ModemPins {
   std::vector<int32_t> pins_;
 };
 
+// The modems of the range that the destination took, one bit each: relations of any other
+// modem are refused.
+class ModemSet {
+ public:
+  void Add(int64_t modemId);
+  bool Has(int64_t modemId) const;
+
+ private:
+  std::vector<bool> modems_;
+};
+
 struct ImportContext {
   std::map<int64_t, int64_t> userContractors;  // legacy telecom user id -> legacy contractor id
   std::map<int64_t, std::string> bIds;         // legacy b_id -> user id
@@ -46,6 +58,10 @@ struct ImportContext {
   std::map<int64_t, std::string> companyIds;   // legacy contractor id -> company id
   std::map<int64_t, std::string> contractIds;  // legacy contract id -> contract id
   std::map<int64_t, std::string> batchIds;     // legacy batch id -> batch id
+  // What the destination refused or took, known before writing the rows that depend on it, so
+  // that rows bound to be refused are written on their own (see CreateMany).
+  std::set<std::string> refusedBatches;  // batch ids
+  ModemSet importedModems;
   // Legacy modem id -> PIN code taken from the modem's key. Only the key's first four bytes
   // matter, so the code is computed as the key is read instead of keeping millions of keys.
   ModemPins modemKeys;
@@ -55,6 +71,7 @@ struct ImportContext {
   std::map<std::string, int64_t> lastActivity;                    // account id -> seconds
   std::string limit = "300000000";
   std::string resetPassword;  // given to "slaveAdmin" and "guest" after the users are copied
+  size_t chunkRows = 1000;    // destination rows written per statement
   dbHelper::DbHelper destination;
   std::shared_ptr<sqldb::DB> masterDb;
   std::shared_ptr<sqldb::DB> telecomDb;

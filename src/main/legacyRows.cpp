@@ -23,7 +23,7 @@ LegacyRows Select(sqldb::DB& db, const std::string& statement, OnQueryFailure on
 }
 
 void EachRow(LegacyRows& rows, const std::function<void(sqldb::Rows&)>& onRow, OnQueryFailure onFailure,
-             RowsRole role) {
+             RowsRole role, const std::function<void()>& afterRows) {
   if (!rows) return;
   while (rows->Next()) {
     if (role == RowsRole::counted) Tally().read++;
@@ -31,6 +31,7 @@ void EachRow(LegacyRows& rows, const std::function<void(sqldb::Rows&)>& onRow, O
   }
   Error err = rows->Err();
   rows->Close();
+  if (afterRows) afterRows();
   if (err) Fail(err, onFailure);
 }
 

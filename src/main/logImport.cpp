@@ -10,15 +10,15 @@ void logImport(ImportContext& ctx) {
       {&ctx.companyIds, "companyId"}, {&ctx.contractIds, "contractId"}, {&ctx.batchIds, "batchId"},
       {&ctx.bIds, "bId"},             {&ctx.lkIds, "lkId"},
   };
+  ChunkedWrites<dbIface::DbImportLogInfo> pending(
+      ctx.chunkRows, [&](std::span<dbIface::DbImportLogInfo> rows) { return ctx.destination.ImportLog->CreateMany(rows, {}); });
   for (const auto& [map, type] : maps) {
     for (const auto& [legacyId, newId] : *map) {
-      dbIface::DbImportLogInfo row{newId, std::to_string(legacyId), type};
       Tally().read++;
-      Error err = ctx.destination.ImportLog->Create(row);
-      if (!err) Tally().written++;
-      printlnErr(err, row);
+      pending.Add({newId, std::to_string(legacyId), type}, std::nullopt);
     }
   }
+  pending.Flush();
 }
 
 }  // namespace importer

@@ -8,13 +8,18 @@ namespace importer {
 void modemCompany(ImportContext& ctx) {
   CopyRows<dbIface::DbModemCompanyInfo>(
       *ctx.telecomDb, "SELECT contractor_id, radiomodem_id FROM contractors_radiomodems_rel LIMIT " + ctx.limit,
+      ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbModemCompanyInfo& rel) {
         int64_t contractorId = 0;
         Error err = row.ScanAll(&contractorId, &rel.ModemId);
         rel.CompanyId = Lookup(ctx.companyIds, contractorId);
         return err;
       },
-      [&](dbIface::DbModemCompanyInfo& rel) { return ctx.destination.ModemCompany->Create(rel); });
+      [&](std::span<dbIface::DbModemCompanyInfo> records) {
+        std::vector<bool> refused(records.size());
+        for (size_t i = 0; i < records.size(); ++i) refused[i] = !ctx.importedModems.Has(records[i].ModemId);
+        return ctx.destination.ModemCompany->CreateMany(records, refused);
+      });
 }
 
 }  // namespace importer

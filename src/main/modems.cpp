@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "main/legacyRows.h"
 #include "main/stages.h"
@@ -52,10 +54,50 @@ dbIface::DbModemInfo ToRecord(const PendingModem& m, const TextTable& texts, con
   return rec;
 }
 
+using PendingIter = std::deque<PendingModem>::const_iterator;
+
+// Creates the modems [first, last) together, and again in "delete" those refused; then reports
+// per modem, in order, what creating each on its own reports: the decoding error with the modem
+// as decoded, the refusal with the modem as Create left it, the retry's refusal. Legacy modem
+// ids are unique, so a retry cannot meet a later modem of the same chunk.
+void createChunk(ImportContext& ctx, const TextTable& texts, PendingIter first, PendingIter last) {
+  std::vector<dbIface::DbModemInfo> modems;
+  std::vector<bool> refused;  // the batch was refused
+  for (auto m = first; m != last; ++m) {
+    modems.push_back(ToRecord(*m, texts, ctx.modemKeys));
+    refused.push_back(ctx.refusedBatches.contains(modems.back().BatchId));
+  }
+  std::vector<Error> errors = ctx.destination.Modems->CreateMany(modems, refused);
+
+  std::vector<dbIface::DbModemInfo> retries;
+  for (size_t i = 0; i < modems.size(); ++i) {
+    if (!errors[i]) continue;
+    retries.push_back(modems[i]);
+    retries.back().BatchId = kDelete;
+  }
+  std::vector<Error> retryErrors = ctx.destination.Modems->CreateMany(retries, {});
+
+  size_t retry = 0;
+  for (size_t i = 0; i < modems.size(); ++i) {
+    const PendingModem& m = first[static_cast<std::ptrdiff_t>(i)];
+    if (m.error != TextTable::kNone) printlnErr(Error(texts.Text(m.error)), ToRecord(m, texts, ctx.modemKeys));
+    printlnErr(errors[i], modems[i]);
+    Error err = errors[i];
+    if (err) {
+      err = retryErrors[retry];
+      printlnErr(err, retries[retry++]);
+    }
+    if (err) continue;
+    Tally().written++;
+    ctx.importedModems.Add(m.modemId);
+  }
+}
+
 }  // namespace
 
 // The radio modems of the modem range, read to the end before the first one is created; a
 // modem the destination refuses (its batch is missing) is created again in the batch "delete".
+// They are created a chunk at a time.
 void modems(ImportContext& ctx) {
   TextTable texts;
   std::deque<PendingModem> pending;  // grows in blocks, never copied as a whole
@@ -76,18 +118,8 @@ void modems(ImportContext& ctx) {
             if (++count % kProgressEvery == 0) Banner(" " + std::to_string(count) + "\n");
           });
 
-  for (const auto& m : pending) {
-    dbIface::DbModemInfo rec = ToRecord(m, texts, ctx.modemKeys);
-    if (m.error != TextTable::kNone) printlnErr(Error(texts.Text(m.error)), rec);
-    Error err = ctx.destination.Modems->Create(rec);
-    printlnErr(err, rec);
-    if (err) {
-      rec.BatchId = kDelete;
-      err = ctx.destination.Modems->Create(rec);
-      printlnErr(err, rec);
-    }
-    if (!err) Tally().written++;
-  }
+  for (size_t begin = 0; begin < pending.size(); begin += ctx.chunkRows)
+    createChunk(ctx, texts, pending.begin() + begin, pending.begin() + std::min(begin + ctx.chunkRows, pending.size()));
 }
 
 }  // namespace importer

@@ -64,6 +64,7 @@ std::chrono::nanoseconds RunPass(const std::string& configPath, const std::strin
   dropDB(*env);
   ctx.destination = dbHelper::NewDbHelper(*env);
   ctx.resetPassword = env->GetResetPassword();
+  ctx.chunkRows = env->GetChunkRows();
 
   struct Step {
     Stage stage;

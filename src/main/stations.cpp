@@ -11,6 +11,7 @@ void stations(ImportContext& ctx) {
       "SELECT id, bstype, COALESCE(latitude, 0), COALESCE(longitude, 0), comment, configuration, address, "
       "DATEDIFF(COALESCE(date_add, '1970-01-01'), '1970-01-01') * 24 * 3600, softWare, hardWare "
       "FROM stations LIMIT " + ctx.limit,
+      ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbStationInfo& s) {
         std::string bsType, comment, configuration, address, software, hardware;
         double latitude = 0, longitude = 0;
@@ -26,7 +27,7 @@ void stations(ImportContext& ctx) {
         }
         return err;
       },
-      [&](dbIface::DbStationInfo& s) { return ctx.destination.Stations->Create(s); });
+      [&](std::span<dbIface::DbStationInfo> records) { return ctx.destination.Stations->CreateMany(records, {}); });
 }
 
 }  // namespace importer

@@ -8,6 +8,7 @@ namespace importer {
 void userCompany(ImportContext& ctx) {
   CopyRows<dbIface::DbUserCompanyInfo>(
       *ctx.telecomDb, "SELECT user_id, contractor_id FROM contractors_users_rel LIMIT " + ctx.limit,
+      ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbUserCompanyInfo& link) {
         int64_t userId = 0;
         int64_t contractorId = 0;
@@ -17,10 +18,10 @@ void userCompany(ImportContext& ctx) {
         ctx.userCompanies[link.UserId];
         return err;
       },
-      [&](dbIface::DbUserCompanyInfo& link) {
+      OneByOne<dbIface::DbUserCompanyInfo>([&](dbIface::DbUserCompanyInfo& link) {
         ctx.userCompanies[link.UserId].push_back(link.CompanyId);
         return ctx.destination.UserCompany->Create(link);
-      });
+      }));
 }
 
 }  // namespace importer

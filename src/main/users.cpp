@@ -31,7 +31,7 @@ void users(ImportContext& ctx) {
   }, OnQueryFailure::report, RowsRole::lookup);
 
   CopyRows<dbIface::DbUserInfo>(
-      accounts,
+      accounts, ctx.chunkRows,
       [&](sqldb::Rows& row, dbIface::DbUserInfo& u) {
         // The confirmations stay absent unless their columns were reached, hence the marker.
         int64_t emailConfirmed = dbIface::UnsetInt;
@@ -55,7 +55,7 @@ void users(ImportContext& ctx) {
         if (activity == 0) u.BannedToTS = kBannedForever;
         return err;
       },
-      [&](dbIface::DbUserInfo& u) { return ctx.destination.Users->Copy(u); });
+      OneByOne<dbIface::DbUserInfo>([&](dbIface::DbUserInfo& u) { return ctx.destination.Users->Copy(u); }));
 
   for (const char* userId : {"slaveAdmin", "guest"}) {
     printlnErr(ctx.destination.Users->ChangePass(userId, ctx.resetPassword), std::string());

@@ -36,6 +36,11 @@ std::pair<int64_t, Error> Conn::Exec(std::string_view query, const Args& args) {
   return conn_->Exec(query, args);
 }
 
+std::pair<int64_t, Error> Conn::ExecInlined(std::string_view query, const Args& args) {
+  if (!conn_) return {0, kConnDone};
+  return conn_->ExecInlined(query, args);
+}
+
 std::pair<Rows, Error> Conn::Query(std::string_view query, const Args& args) {
   if (!conn_) return {Rows(), kConnDone};
   auto [cursor, err] = conn_->Query(query, args);
@@ -54,6 +59,14 @@ Error Conn::Commit() {
 
 Error Conn::Rollback() {
   return Exec("ROLLBACK").second;
+}
+
+bool Conn::Broken() const {
+  return !conn_ || conn_->Broken();
+}
+
+bool Conn::InTransaction() const {
+  return conn_ && !conn_->Broken() && conn_->InTransaction();
 }
 
 const std::string& Conn::Driver() const {

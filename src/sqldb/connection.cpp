@@ -27,6 +27,11 @@ std::pair<int64_t, Error> Connection::Exec(std::string_view query, const Args& a
   return DoExec(query, args);
 }
 
+std::pair<int64_t, Error> Connection::ExecInlined(std::string_view query, const Args& args) {
+  FinishCursor();
+  return DoExecInlined(query, args);
+}
+
 std::pair<std::unique_ptr<Cursor>, Error> Connection::Query(std::string_view query, const Args& args) {
   FinishCursor();
   auto result = DoQuery(query, args);

@@ -64,6 +64,8 @@ class Connection {
   // A statement first finishes the result set still open on this connection, if any.
   std::pair<int64_t, Error> Exec(std::string_view query, const Args& args);
   std::pair<std::unique_ptr<Cursor>, Error> Query(std::string_view query, const Args& args);
+  // Exec with the values written into the statement where that is cheaper (see Conn::ExecInlined).
+  std::pair<int64_t, Error> ExecInlined(std::string_view query, const Args& args);
   void FinishCursor();
 
   virtual Error Ping() = 0;
@@ -80,6 +82,9 @@ class Connection {
  protected:
   virtual std::pair<int64_t, Error> DoExec(std::string_view query, const Args& args) = 0;
   virtual std::pair<std::unique_ptr<Cursor>, Error> DoQuery(std::string_view query, const Args& args) = 0;
+  virtual std::pair<int64_t, Error> DoExecInlined(std::string_view query, const Args& args) {
+    return DoExec(query, args);
+  }
 
  private:
   friend class Cursor;

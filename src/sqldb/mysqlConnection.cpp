@@ -79,6 +79,13 @@ std::pair<int64_t, Error> MysqlConnection::DoExec(std::string_view query, const 
   return args.empty() ? MysqlTextExec(*this, query) : MysqlStmtExec(*this, query, args);
 }
 
+std::pair<int64_t, Error> MysqlConnection::DoExecInlined(std::string_view query, const Args& args) {
+  EnsureMysqlThread();
+  auto [text, err] = MysqlInline(Handle(), query, args);
+  if (err) return {0, err};
+  return MysqlTextExec(*this, text);
+}
+
 std::pair<std::unique_ptr<Cursor>, Error> MysqlConnection::DoQuery(std::string_view query, const Args& args) {
   EnsureMysqlThread();
   return args.empty() ? MysqlTextQuery(*this, query) : MysqlStmtQuery(*this, query, args);

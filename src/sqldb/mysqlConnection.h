@@ -46,6 +46,7 @@ class MysqlConnection : public Connection {
  protected:
   std::pair<int64_t, Error> DoExec(std::string_view query, const Args& args) override;
   std::pair<std::unique_ptr<Cursor>, Error> DoQuery(std::string_view query, const Args& args) override;
+  std::pair<int64_t, Error> DoExecInlined(std::string_view query, const Args& args) override;
 
  private:
   Error Failure(unsigned code, const char* sqlstate, const char* message);
@@ -53,6 +54,9 @@ class MysqlConnection : public Connection {
   bool broken_ = false;
 };
 
+// The query with each "?" outside quotes and comments replaced by the next value as a literal
+// (mysqlInline.cpp).
+std::pair<std::string, Error> MysqlInline(MYSQL* h, std::string_view query, const Args& args);
 // Text protocol (mysqlText.cpp).
 std::pair<int64_t, Error> MysqlTextExec(MysqlConnection& conn, std::string_view query);
 std::pair<std::unique_ptr<Cursor>, Error> MysqlTextQuery(MysqlConnection& conn, std::string_view query);

@@ -75,12 +75,21 @@ class Conn {
   ~Conn();
 
   std::pair<int64_t, Error> Exec(std::string_view query, const Args& args = {});
+  // Exec in one round trip: MySQL writes the values into the text as literals, escaped by the
+  // client library for the connection, and sends it through the text protocol (no prepare);
+  // SQLite, where binding costs nothing, binds them as Exec does. For statements that run once
+  // with many values (multi-row inserts).
+  std::pair<int64_t, Error> ExecInlined(std::string_view query, const Args& args);
   // The result set borrows this connection: finish it before the next statement.
   std::pair<Rows, Error> Query(std::string_view query, const Args& args = {});
   Error Begin();
   Error Commit();
   Error Rollback();
   const std::string& Driver() const;
+  // The connection was lost (server gone, killed): every later statement on it fails.
+  bool Broken() const;
+  // A transaction is open (a failure may have ended the one Begin opened).
+  bool InTransaction() const;
 
  private:
   friend class DB;

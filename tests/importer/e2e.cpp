@@ -17,6 +17,7 @@ std::string WriteConfig(const std::string& dsnPrefix, const Settings& settings) 
   ini += "[DB_IMPORT]\nDRIVER=mysql\nPATH=" + (settings.legacyPrefix.empty() ? server : settings.legacyPrefix) + "\n";
   ini += "SUPER_ADMIN_USER_ID=" + settings.superAdmins + "\n";
   if (!settings.resetPassword.empty()) ini += "RESET_PASSWORD=" + settings.resetPassword + "\n";
+  if (!settings.chunkRows.empty()) ini += "CHUNK_ROWS=" + settings.chunkRows + "\n";
   ini += "\n[SYNC]\nPERIOD=" + settings.period + "\n";
   std::string path = dir + "/importer.ini";
   testsupport::WriteFile(path, ini);

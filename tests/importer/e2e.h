@@ -23,6 +23,7 @@ struct Settings {
   std::string superAdmins;       // DB_IMPORT / SUPER_ADMIN_USER_ID
   std::string period = "1s";     // SYNC / PERIOD
   std::string resetPassword = "";  // DB_IMPORT / RESET_PASSWORD; empty: the default
+  std::string chunkRows = "";      // DB_IMPORT / CHUNK_ROWS; empty: the default
 };
 
 // Writes the INI into a fresh temporary directory (log file beside it); returns its path.

@@ -37,8 +37,7 @@ int64_t GeneratedModems(const std::string& destinationPrefix) {
 
 // The importer's destination connections are killed while the modems stage writes, and its
 // legacy connection while the modem–company relations stream in. A lost destination
-// connection costs at most the row being written (the modem is created again in "delete");
-// the lost legacy query is reported once and ends that stage only.
+// connection costs no modem; the lost legacy query is reported once and ends that stage only.
 TEST_F(Faults, ConnectionsKilledFromTheServerInTheMiddleOfStages) {
   LoadLegacy(prefix_, true);
   AddModems(prefix_, kModems);
@@ -71,13 +70,17 @@ TEST_F(Faults, ConnectionsKilledFromTheServerInTheMiddleOfStages) {
   auto sections = Sections(run.err);
   EXPECT_EQ(sections.back().banner, "Finished");
 
-  // Every modem is there; the few reports are the rows whose connection went.
+  // Every modem is there. A statement cut off by the kill is written again on a new connection,
+  // so it costs no report; but a kill that lands after the server committed a chunk and before
+  // the client heard of it leaves the client in doubt: it writes the chunk again and reports the
+  // duplicates (and their retries in "delete"). Still no modem is lost.
   EXPECT_EQ(GeneratedModems(prefix_), kModems);
   auto modemReports = SectionOf(sections, "Start import Modems").Reports();
-  EXPECT_LE(modemReports.size(), 4u) << "a dead connection was used again";
+  EXPECT_LE(modemReports.size(), 2u * 1000 + 4) << "more than one chunk in doubt";
   for (const auto& r : modemReports) {
     if (r.value.value("modemId", 0) <= 7100000) continue;  // the fixture's own refusals
-    EXPECT_TRUE(std::regex_search(r.error, kConnectionLost)) << r.error;
+    EXPECT_TRUE(std::regex_search(r.error, kConnectionLost) || r.error.find("Duplicate entry") != std::string::npos)
+        << r.error;
   }
 
   // The relation query's failure: reported once with no record, the stage ends, the pass goes on.

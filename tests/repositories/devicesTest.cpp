@@ -34,6 +34,43 @@ TEST_P(DevicesTest, CreateFillsTimeAndBatchAndRefusesIdZero) {
   EXPECT_EQ(modems_->CountLike(Unset<DbModemInfo>(), std::nullopt, false).first, 1);
 }
 
+// The batch form answers and stores exactly what one Create per modem does, in order, with
+// refused modems close together (several in one statement) and hints both right and wrong.
+TEST_P(DevicesTest, CreateManyAnswersEachModemAsCreateWould) {
+  AddModem(Modem(500, "b-acme"));
+  std::vector<DbModemInfo> modems;
+  std::vector<bool> expectRefused;
+  for (int64_t i = 1; i <= 60; ++i) {
+    const char* batch = i % 7 == 0 ? "no-such-batch" : (i % 2 ? "b-acme" : "b-beta");
+    modems.push_back(Modem(i % 19 == 0 ? 0 : i, batch));  // id 0: refused before any statement
+    if (i % 23 == 0) modems.push_back(Modem(i - 1, "b-beta"));  // the id was just taken
+    if (i == 30) modems.push_back(Modem(500, "b-acme"));          // taken before
+    expectRefused.push_back(i % 5 == 0);                          // right for some, wrong for others
+  }
+  modems.push_back({.ModemId = 61});  // time and batch filled in
+  expectRefused.resize(modems.size());
+
+  auto rows = [&] {
+    return Db().Scalar(Mysql() ? "SELECT GROUP_CONCAT(CONCAT(modemId, ':', batchId) ORDER BY modemId) FROM modems"
+                               : "SELECT GROUP_CONCAT(modemId || ':' || batchId, ',') FROM "
+                                 "(SELECT * FROM modems ORDER BY modemId)");
+  };
+  auto together = modems;
+  std::vector<Error> answers = modems_->CreateMany(together, expectRefused);
+  std::string stored = rows();
+  ASSERT_EQ(answers.size(), modems.size());
+
+  Db().Exec("DELETE FROM modems WHERE modemId <> 500");
+  for (size_t i = 0; i < modems.size(); ++i) {
+    SCOPED_TRACE("modem " + std::to_string(i) + ", id " + std::to_string(modems[i].ModemId));
+    EXPECT_EQ(answers[i], modems_->Create(modems[i]));
+    modems[i].CreateTS = together[i].CreateTS;  // filled in a moment apart
+    EXPECT_EQ(nlohmann::ordered_json(together[i]), nlohmann::ordered_json(modems[i]));
+  }
+  EXPECT_EQ(rows(), stored);
+  EXPECT_GE(std::count_if(answers.begin(), answers.end(), [](const Error& e) { return e.has_value(); }), 6);
+}
+
 TEST_P(DevicesTest, UpdateKeepsTimeAndPinAndAnswersAlikeForUnchangedRows) {
   AddModem(Modem(7, "b-acme", "pinCodeSingle", 4321));
   DbModemInfo change{.ModemId = 7, .BatchId = "b-beta", .Comment = "moved"};  // CreateTS 0, AccessCode 0

@@ -12,23 +12,35 @@ namespace {
 class BindingTest : public DriverTest {};
 SQLDB_INSTANTIATE_FOR_DRIVERS(BindingTest);
 
-TEST_P(BindingTest, RoundTripsEveryValueKindUnchanged) {
-  MustExec("CREATE TABLE v (id INTEGER PRIMARY KEY, i BIGINT, f DOUBLE, s LONGTEXT, b LONGBLOB)");
-  std::string bytes;
-  for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
-  struct Row {
-    int64_t i;
-    double f;
-    std::string s;
-  };
-  const std::vector<Row> rows = {
+struct Row {
+  int64_t i;
+  double f;
+  std::string s;
+};
+
+// Values at the edges of what each kind holds, and texts that a careless statement would break on.
+const std::vector<Row>& EdgeRows() {
+  static const std::vector<Row> rows = {
       {std::numeric_limits<int64_t>::min(), 0.1, ""},
       {std::numeric_limits<int64_t>::max(), -1.7976931348623157e308,
-       "it's \"quoted\" `and` back\\slashed \\' \\0"},
+       "it's \"quoted\" `and` back\\slashed \\' \\0 ? '?' -- ? /* ? */ # ?"},
       {7, 0, std::string(100000, 'x') + "end"},  // longer than what the next rows need
       {0, 2.2250738585072014e-308, std::string("nul\0in\0side\0", 12)},
       {-1, 1.0 / 3, "4-byte \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E and 2-byte \xC3\xA9"},
   };
+  return rows;
+}
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+TEST_P(BindingTest, RoundTripsEveryValueKindUnchanged) {
+  MustExec("CREATE TABLE v (id INTEGER PRIMARY KEY, i BIGINT, f DOUBLE, s LONGTEXT, b LONGBLOB)");
+  const std::string bytes = AllBytes();
+  const std::vector<Row>& rows = EdgeRows();
   for (size_t k = 0; k < rows.size(); ++k) {
     auto [n, err] = db_->Exec(Sql("INSERT INTO v (id, i, f, s, b) VALUES (%1, %2, %3, %4, %5)"),
                               {int64_t(k), rows[k].i, rows[k].f, rows[k].s, bytes});
@@ -68,6 +80,44 @@ TEST_P(BindingTest, RoundTripsEveryValueKindUnchanged) {
     EXPECT_FALSE(result.Next());
     EXPECT_EQ(result.Err(), std::nullopt);
   }
+}
+
+// A statement run with its values written in (one multi-row insert, with "?" in a quoted text and
+// in a comment of its own) stores exactly what the same values bound one row at a time store.
+TEST_P(BindingTest, InlinedValuesStoreWhatBoundOnesStore) {
+  const std::string bytes = AllBytes();
+  const std::vector<Row>& rows = EdgeRows();
+  std::string multi = "INSERT INTO w (id, i, f, s, b) VALUES ";
+  sqldb::Args args;
+  for (const char* table : {"v", "w"})
+    MustExec(std::string("CREATE TABLE ") + table + " (id INTEGER PRIMARY KEY, i BIGINT, f DOUBLE, s LONGTEXT, b LONGBLOB)");
+  for (size_t k = 0; k < rows.size(); ++k) {
+    MustExec(Sql("INSERT INTO v (id, i, f, s, b) VALUES (%1, %2, %3, %4, %5)"),
+             {int64_t(k), rows[k].i, rows[k].f, rows[k].s, bytes});
+    int n = static_cast<int>(k) * 5;
+    multi += "(%" + std::to_string(n + 1) + ", %" + std::to_string(n + 2) + ", %" + std::to_string(n + 3) + ", %" +
+             std::to_string(n + 4) + ", %" + std::to_string(n + 5) + "), ";
+    args.insert(args.end(), {int64_t(k), rows[k].i, rows[k].f, rows[k].s, bytes});
+  }
+  MustExec("INSERT INTO v (id, i, f, s, b) VALUES (99, NULL, NULL, 'what?', NULL)");
+  multi += "(99, NULL, NULL, 'what?', NULL) /* is this a ? */";
+  args.emplace_back(nullptr);  // one too many
+  auto [conn, acquireErr] = db_->Acquire();
+  ASSERT_EQ(acquireErr, std::nullopt);
+  EXPECT_NE(conn->ExecInlined(Sql(multi), args).second, std::nullopt) << "an argument left over";
+  args.pop_back();
+  auto [n, err] = conn->ExecInlined(Sql(multi), args);
+  ASSERT_EQ(err, std::nullopt);
+  EXPECT_EQ(n, static_cast<int64_t>(rows.size()) + 1);
+
+  auto [differ, countErr] = QueryOne<int64_t>(
+      "SELECT COUNT(*) FROM v LEFT JOIN w ON w.id = v.id AND w.i = v.i AND w.f = v.f AND w.s = v.s AND w.b = v.b "
+      "WHERE w.id IS NULL AND v.id <> 99");
+  ASSERT_EQ(countErr, std::nullopt);
+  EXPECT_EQ(differ, 0);
+  auto [text, textErr] = QueryOne<std::string>("SELECT s FROM w WHERE id = 99 AND i IS NULL AND b IS NULL");
+  ASSERT_EQ(textErr, std::nullopt);
+  EXPECT_EQ(text, "what?");
 }
 
 enum class Into { String, Int64, Float64, Bool, OptString, OptInt64, OptFloat64 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,11 @@ class IDbBatches {
                                               bool orFlag) = 0;
   // Fills an empty BatchId (UUID) and a CreateTS of 0 (now) in the record.
   virtual Error Create(DbBatchInfo& batch) = 0;
+  // Create for many records at once, with few statements: one error per record, in order, each
+  // the one Create would give it, and each record left as Create would leave it. Records the
+  // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
+  // so that their refusal does not cost the records around them a second statement.
+  virtual std::vector<Error> CreateMany(std::span<DbBatchInfo> records, const std::vector<bool>& expectRefused) = 0;
   // A failing statement gives "id not exist"; an unknown id is no error.
   virtual Error DeleteById(const std::string& batchId) = 0;
   // Always one record; "id not exist" when there is no such batch.

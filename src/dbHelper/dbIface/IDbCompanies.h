@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,11 @@ class IDbCompanies {
                                               bool orFlag) = 0;
   // Fills an empty CompanyId (UUID) and an empty ApiKey (64 random characters) in the record.
   virtual Error Create(DbCompanyInfo& company) = 0;
+  // Create for many records at once, with few statements: one error per record, in order, each
+  // the one Create would give it, and each record left as Create would leave it. Records the
+  // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
+  // so that their refusal does not cost the records around them a second statement.
+  virtual std::vector<Error> CreateMany(std::span<DbCompanyInfo> records, const std::vector<bool>& expectRefused) = 0;
   // A failing statement gives "id not exist"; an unknown id is no error.
   virtual Error DeleteById(const std::string& companyId) = 0;
   // Always one record; "id not exist" when there is no such company.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,11 @@ class IDbContracts {
                                               bool orFlag) = 0;
   // Fills an empty ContractId (UUID) and a CreateTS of 0 (now) in the record.
   virtual Error Create(DbContractInfo& contract) = 0;
+  // Create for many records at once, with few statements: one error per record, in order, each
+  // the one Create would give it, and each record left as Create would leave it. Records the
+  // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
+  // so that their refusal does not cost the records around them a second statement.
+  virtual std::vector<Error> CreateMany(std::span<DbContractInfo> records, const std::vector<bool>& expectRefused) = 0;
   // MySQL passes the driver's error on, SQLite reports "id not exist"; an unknown id is no error.
   virtual Error DeleteById(const std::string& contractId) = 0;
   // Always one record; "id not exist" when there is no such contract.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@ class IDbImportLog {
   virtual std::pair<int64_t, Error> CountLike(const DbImportLogInfo& filter, bool orFlag) = 0;
   // "some field are empty" for an incomplete row.
   virtual Error Create(const DbImportLogInfo& row) = 0;
+  // Create for many records at once, with few statements: one error per record, in order, each
+  // the one Create would give it, and each record left as Create would leave it. Records the
+  // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
+  // so that their refusal does not cost the records around them a second statement.
+  virtual std::vector<Error> CreateMany(std::span<DbImportLogInfo> records, const std::vector<bool>& expectRefused) = 0;
   virtual std::pair<std::vector<DbImportLogInfo>, Error> GetLike(const DbImportLogInfo& filter,
                                                                  const std::string& order, int64_t offset,
                                                                  int64_t limit, bool orFlag) = 0;

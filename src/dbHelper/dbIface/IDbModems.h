@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ class IDbModems {
                                               bool orFlag) = 0;
   // "invalid id" for id 0; fills a CreateTS of 0 (now) and an empty BatchId ("unknown") in the record.
   virtual Error Create(DbModemInfo& modem) = 0;
+  // Create for many records at once, with few statements: one error per record, in order, each
+  // the one Create would give it, and each record left as Create would leave it. Records the
+  // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
+  // so that their refusal does not cost the records around them a second statement.
+  virtual std::vector<Error> CreateMany(std::span<DbModemInfo> records, const std::vector<bool>& expectRefused) = 0;
   // A failing statement gives "id not exist"; an unknown id is no error.
   virtual Error DeleteById(int64_t modemId) = 0;
   // Always one record, AccessCode left 0; "id not exist" when there is no such device.

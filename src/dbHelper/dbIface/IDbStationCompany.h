@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ class IDbStationCompany {
                                               bool orFlag, bool exactFlag) = 0;
   // "some field empty" without a CompanyId or with StationId 0.
   virtual Error Create(const DbStationCompanyInfo& relation) = 0;
+  // Create for many records at once, with few statements: one error per record, in order, each
+  // the one Create would give it, and each record left as Create would leave it. Records the
+  // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
+  // so that their refusal does not cost the records around them a second statement.
+  virtual std::vector<Error> CreateMany(std::span<DbStationCompanyInfo> records, const std::vector<bool>& expectRefused) = 0;
   // Deletes the rows equal to every set field; StationId 0 is first turned into the unset marker in the
   // record, so a filter naming only a company removes all its rows. "filter is empty" when no field
   // is set, "id not exist" when the statement fails.

@@ -34,10 +34,15 @@ class Companies final : public dbIface::IDbCompanies {
     return {t_.CountLike(filter, apiKeys, orFlag).first, std::nullopt};
   }
 
-  Error Create(DbCompanyInfo& company) override {
-    if (company.CompanyId.empty()) company.CompanyId = NewUuid();
-    if (company.ApiKey.empty()) company.ApiKey = dbIface::RandStringRunes(64);
-    return t_.Insert(company);
+  Error Create(DbCompanyInfo& company) override { return CreateMany(std::span(&company, 1), {})[0]; }
+
+  std::vector<Error> CreateMany(std::span<DbCompanyInfo> companies, const std::vector<bool>& expectRefused) override {
+    auto prepare = [](DbCompanyInfo& company) -> Error {
+      if (company.CompanyId.empty()) company.CompanyId = NewUuid();
+      if (company.ApiKey.empty()) company.ApiKey = dbIface::RandStringRunes(64);
+      return std::nullopt;
+    };
+    return t_.CreateMany(companies, prepare, expectRefused);
   }
 
   Error DeleteById(const std::string& companyId) override { return t_.DeleteById(companyId); }

@@ -43,8 +43,12 @@ class DeviceCompany final : public I {
   }
 
   Error Create(const R& relation) override {
-    if (relation.*deviceId_ == 0 || relation.CompanyId.empty()) return "some field empty";
+    if (Error refused = check(relation)) return refused;
     return t_.Insert(relation);
+  }
+
+  std::vector<Error> CreateMany(std::span<R> relations, const std::vector<bool>& expectRefused) override {
+    return t_.CreateMany(relations, [this](const R& relation) { return check(relation); }, expectRefused);
   }
 
   // A device id of 0 means "any device", so a filter naming only a company removes all its links.
@@ -73,6 +77,11 @@ class DeviceCompany final : public I {
   Error UpdateScheme(int64_t version) override { return t_.UpdateScheme(version); }
 
  private:
+  Error check(const R& relation) const {
+    if (relation.*deviceId_ == 0 || relation.CompanyId.empty()) return "some field empty";
+    return std::nullopt;
+  }
+
   // The relation rows searched: all, or with keys those of the devices in `mmm`, joined on the id.
   std::string rows(const Keys& apiKeys) const {
     const std::string& rel = device_.relation;

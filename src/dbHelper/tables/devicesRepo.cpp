@@ -169,11 +169,16 @@ class Devices final : public I {
     return {t_.CountLike(filter, apiKeys, orFlag).first, std::nullopt};
   }
 
-  Error Create(R& device) override {
-    if (device.*f_.deviceId == 0) return "invalid id";
-    if (device.CreateTS == 0) device.CreateTS = NowTS();
-    if (device.BatchId.empty()) device.BatchId = "unknown";
-    return t_.Insert(device);
+  Error Create(R& device) override { return CreateMany(std::span<R>(&device, 1), {})[0]; }
+
+  std::vector<Error> CreateMany(std::span<R> devices, const std::vector<bool>& expectRefused) override {
+    auto prepare = [this](R& device) -> Error {
+      if (device.*f_.deviceId == 0) return "invalid id";
+      if (device.CreateTS == 0) device.CreateTS = NowTS();
+      if (device.BatchId.empty()) device.BatchId = "unknown";
+      return std::nullopt;
+    };
+    return t_.CreateMany(devices, prepare, expectRefused);
   }
 
   Error DeleteById(int64_t id) override { return t_.DeleteById(id); }

@@ -23,8 +23,12 @@ class ImportLog final : public dbIface::IDbImportLog {
   }
 
   Error Create(const DbImportLogInfo& row) override {
-    if (row.Type.empty() || row.Old.empty() || row.New.empty()) return "some field are empty";
+    if (Error refused = check(row)) return refused;
     return t_.Insert(row);
+  }
+
+  std::vector<Error> CreateMany(std::span<DbImportLogInfo> rows, const std::vector<bool>& expectRefused) override {
+    return t_.CreateMany(rows, check, expectRefused);
   }
 
   std::pair<std::vector<DbImportLogInfo>, Error> GetLike(const DbImportLogInfo& filter,
@@ -36,6 +40,11 @@ class ImportLog final : public dbIface::IDbImportLog {
   Error UpdateScheme(int64_t) override { return std::nullopt; }
 
  private:
+  static Error check(const DbImportLogInfo& row) {
+    if (row.Type.empty() || row.Old.empty() || row.New.empty()) return "some field are empty";
+    return std::nullopt;
+  }
+
   TableRepo<DbImportLogInfo> t_;
 };
 

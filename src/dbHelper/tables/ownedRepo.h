@@ -48,10 +48,15 @@ class OwnedRepo final : public I {
     return {t_.CountLike(filter, apiKeys, orFlag).first, std::nullopt};
   }
 
-  Error Create(R& row) override {
-    if ((row.*shape_.id).empty()) row.*shape_.id = NewUuid();
-    if (row.*shape_.createTS == 0) row.*shape_.createTS = NowTS();
-    return t_.Insert(row);
+  Error Create(R& row) override { return CreateMany(std::span<R>(&row, 1), {})[0]; }
+
+  std::vector<Error> CreateMany(std::span<R> rows, const std::vector<bool>& expectRefused) override {
+    auto prepare = [this](R& row) -> Error {
+      if ((row.*shape_.id).empty()) row.*shape_.id = NewUuid();
+      if (row.*shape_.createTS == 0) row.*shape_.createTS = NowTS();
+      return std::nullopt;
+    };
+    return t_.CreateMany(rows, prepare, expectRefused);
   }
 
   Error DeleteById(const std::string& id) override {
