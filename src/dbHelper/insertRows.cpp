@@ -64,11 +64,13 @@ class RowInserter {
   // ended before its commit was confirmed (lost connection, a failure that ends transactions).
   bool inTransaction(size_t begin, size_t end) {
     if (!connected() || conn_->Begin()) return false;
+    size_t refusedBefore = refused_;
     transaction_ = true;
-    lost_ = false;
     insert(begin, end);
     transaction_ = false;
     if (lost_) {
+      lost_ = false;
+      refused_ = refusedBefore;
       conn_->Rollback();
       return false;
     }
