@@ -2,27 +2,6 @@
 
 namespace importer {
 
-void ModemPins::Set(int64_t modemId, int64_t pin) {
-  if (!InModemRange(modemId)) return;
-  if (pins_.empty()) pins_.resize(kLastModemId - kFirstModemId + 1);
-  pins_[modemId - kFirstModemId] = static_cast<int32_t>(pin);
-}
-
-int64_t ModemPins::Get(int64_t modemId) const {
-  if (pins_.empty() || !InModemRange(modemId)) return 0;
-  return pins_[modemId - kFirstModemId];
-}
-
-void ModemSet::Add(int64_t modemId) {
-  if (!InModemRange(modemId)) return;
-  if (modems_.empty()) modems_.resize(kLastModemId - kFirstModemId + 1);
-  modems_[modemId - kFirstModemId] = true;
-}
-
-bool ModemSet::Has(int64_t modemId) const {
-  return !modems_.empty() && InModemRange(modemId) && modems_[modemId - kFirstModemId];
-}
-
 ImportContext NewImportContext() {
   ImportContext ctx;
   ctx.timeZones = {

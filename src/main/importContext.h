@@ -26,30 +26,29 @@ inline constexpr int64_t kFirstModemId = 7000001;
 inline constexpr int64_t kLastModemId = 11999999;
 inline bool InModemRange(int64_t id) { return id >= kFirstModemId && id <= kLastModemId; }
 
-// PIN codes by modem id. Only modems of the modem range are ever looked up, so one dense table
-// of the range (4 bytes a modem, allocated on first use) stands in for a map of millions of
-// keys; a PIN code is at most four hexadecimal digits with a sign, so it fits 32 bits.
-class ModemPins {
+// A value per modem of the modem range, in one dense table allocated on first use: only modems
+// of the range are ever imported, so for millions of them this stands in for a map. Modems
+// outside the range are neither kept nor found (T{}).
+template <class T>
+class ModemTable {
  public:
-  // Keeps the code of a modem in the range; other modems are never imported.
-  void Set(int64_t modemId, int64_t pin);
-  // 0 for a modem without a code.
-  int64_t Get(int64_t modemId) const;
+  void Set(int64_t modemId, T value) {
+    if (!InModemRange(modemId)) return;
+    if (values_.empty()) values_.resize(kLastModemId - kFirstModemId + 1);
+    values_[modemId - kFirstModemId] = value;
+  }
+  T Get(int64_t modemId) const {
+    if (values_.empty() || !InModemRange(modemId)) return T{};
+    return values_[modemId - kFirstModemId];
+  }
 
  private:
-  std::vector<int32_t> pins_;
+  std::vector<T> values_;
 };
 
-// The modems of the range that the destination took, one bit each: relations of any other
-// modem are refused.
-class ModemSet {
- public:
-  void Add(int64_t modemId);
-  bool Has(int64_t modemId) const;
-
- private:
-  std::vector<bool> modems_;
-};
+// PIN codes by modem id (0 for a modem without a key): a code is at most four hexadecimal
+// digits with a sign, so it fits 32 bits.
+using ModemPins = ModemTable<int32_t>;
 
 struct ImportContext {
   std::map<int64_t, int64_t> userContractors;  // legacy telecom user id -> legacy contractor id
@@ -61,7 +60,7 @@ struct ImportContext {
   // What the destination refused or took, known before writing the rows that depend on it, so
   // that rows bound to be refused are written on their own (see CreateMany).
   std::set<std::string> refusedBatches;  // batch ids
-  ModemSet importedModems;
+  ModemTable<bool> importedModems;       // relations of any other modem are refused
   // Legacy modem id -> PIN code taken from the modem's key. Only the key's first four bytes
   // matter, so the code is computed as the key is read instead of keeping millions of keys.
   ModemPins modemKeys;

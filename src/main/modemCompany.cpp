@@ -17,7 +17,7 @@ void modemCompany(ImportContext& ctx) {
       },
       [&](std::span<dbIface::DbModemCompanyInfo> records) {
         std::vector<bool> refused(records.size());
-        for (size_t i = 0; i < records.size(); ++i) refused[i] = !ctx.importedModems.Has(records[i].ModemId);
+        for (size_t i = 0; i < records.size(); ++i) refused[i] = !ctx.importedModems.Get(records[i].ModemId);
         return ctx.destination.ModemCompany->CreateMany(records, refused);
       });
 }

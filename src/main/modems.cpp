@@ -89,7 +89,7 @@ void createChunk(ImportContext& ctx, const TextTable& texts, PendingIter first, 
     }
     if (err) continue;
     Tally().written++;
-    ctx.importedModems.Add(m.modemId);
+    ctx.importedModems.Set(m.modemId, true);
   }
 }
 

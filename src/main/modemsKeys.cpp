@@ -39,7 +39,7 @@ void modemsKeys(ImportContext& ctx) {
         int64_t modemId = 0;
         std::string key;
         Error err = row.ScanAll(&modemId, &key);
-        ctx.modemKeys.Set(modemId, PinCode(key));
+        ctx.modemKeys.Set(modemId, static_cast<int32_t>(PinCode(key)));
         if (err) {
           Tally().failed++;
           WriteErr(std::to_string(modemId) + " " + *err + "\n");
