@@ -22,7 +22,8 @@ constexpr size_t kMaxValueBytes = 1 << 20;
 
 size_t ValueBytes(const sqldb::Args& row) {
   size_t bytes = 0;
-  for (const auto& value : row) bytes += 8 + (std::holds_alternative<std::string>(value) ? std::get<std::string>(value).size() : 0);
+  for (const auto& value : row)
+    bytes += 8 + (std::holds_alternative<std::string>(value) ? std::get<std::string>(value).size() : 0);
   return bytes;
 }
 
@@ -30,7 +31,12 @@ class RowInserter {
  public:
   RowInserter(sqldb::DB& db, const std::string& head, const std::vector<sqldb::Args>& rows,
               const std::vector<bool>& alone)
-      : db_(db), head_(head), rows_(rows), alone_(alone), errors_(rows.size()), locate_(db.Driver() == "mysql") {
+      : db_(db),
+        head_(head),
+        rows_(rows),
+        alone_(alone),
+        errors_(rows.size()),
+        locate_(db.Driver() == "mysql") {
     size_t width = rows.empty() ? 1 : std::max<size_t>(rows[0].size(), 1);
     rowPlaceholders_ = PlaceholderList(width);
     maxRows_ = std::max<size_t>(kMaxPlaceholders / width, 1);
@@ -88,6 +94,12 @@ class RowInserter {
       Error err = statement(begin, stop);
       if (lost_) return;
       if (!err) {
+        begin = stop;
+        continue;
+      }
+      if (!conn_) {  // no connection to be had: each of these rows would meet the same error
+        std::fill(errors_.begin() + begin, errors_.begin() + stop, err);
+        refused_ += stop - begin;
         begin = stop;
         continue;
       }

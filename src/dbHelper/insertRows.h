@@ -25,7 +25,8 @@ namespace dbHelper {
 // commit instead of one per statement); when that transaction is lost before its commit is
 // confirmed, the rows are inserted once more with each statement committing on its own, so
 // nothing is reported written that is not. A single row is one statement and no transaction.
-std::vector<dbIface::Error> InsertRows(sqldb::DB& db, const std::string& head, const std::vector<sqldb::Args>& rows,
+std::vector<dbIface::Error> InsertRows(sqldb::DB& db, const std::string& head,
+                                       const std::vector<sqldb::Args>& rows,
                                        const std::vector<bool>& alone = {});
 
 }  // namespace dbHelper

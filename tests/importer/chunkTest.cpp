@@ -19,12 +19,14 @@ namespace {
 // and repeated pairs among them.
 std::string DenseRefusals() {
   std::string modems = "INSERT INTO telecom_dev.radiomodems (id, batch_id, denomination_id) VALUES ";
-  std::string relations = "INSERT INTO telecom_dev.contractors_radiomodems_rel (contractor_id, radiomodem_id) VALUES ";
+  std::string relations =
+      "INSERT INTO telecom_dev.contractors_radiomodems_rel (contractor_id, radiomodem_id) VALUES ";
   const char* batches[] = {"20", "21", "20", "22", "23", "20", "20"};
   for (int i = 1; i <= 300; ++i) {
     std::string id = std::to_string(7200000 + i);
     if (i > 1) modems += ", ";
-    modems += "(" + id + ", " + batches[i % 7] + ", " + (i % 11 == 0 ? "NULL" : "'RM-" + std::to_string(i % 5) + "'") + ")";
+    modems += "(" + id + ", " + batches[i % 7] + ", " +
+              (i % 11 == 0 ? "NULL" : "'RM-" + std::to_string(i % 5) + "'") + ")";
     if (i > 1) relations += ", ";
     std::string modem = i % 13 == 0 ? std::to_string(7300000 + i) : id;  // unknown modem
     relations += "(" + std::string(i % 3 == 0 ? "2" : "1") + ", " + modem + ")";
@@ -34,7 +36,7 @@ std::string DenseRefusals() {
 }
 
 struct PassResult {
-  std::vector<std::string> err;                           // standard error, normalised
+  std::vector<std::string> err;                            // standard error, normalised
   std::map<std::string, std::vector<std::string>> tables;  // rows, normalised and sorted
 };
 
@@ -128,7 +130,9 @@ TEST(ChunkedWrites, SameRowsAndReportsAsRowByRow) {
   ASSERT_GT(rowByRow.tables["modems"].size(), 300u);
   // The stretch leaves reports in the stages it feeds, not just the fixture's few.
   EXPECT_GT(std::count_if(rowByRow.err.begin(), rowByRow.err.end(),
-                          [](const std::string& l) { return l.find("foreign key constraint fails") != std::string::npos; }),
+                          [](const std::string& l) {
+                            return l.find("foreign key constraint fails") != std::string::npos;
+                          }),
             100);
 
   for (const char* chunkRows : {"7", "1000"}) {
@@ -137,7 +141,8 @@ TEST(ChunkedWrites, SameRowsAndReportsAsRowByRow) {
     for (const auto& [table, rows] : rowByRow.tables) EXPECT_EQ(chunked.tables[table], rows) << table;
     EXPECT_EQ(chunked.tables.size(), rowByRow.tables.size());
     ASSERT_EQ(chunked.err.size(), rowByRow.err.size());
-    for (size_t i = 0; i < rowByRow.err.size(); ++i) ASSERT_EQ(chunked.err[i], rowByRow.err[i]) << "line " << i;
+    for (size_t i = 0; i < rowByRow.err.size(); ++i)
+      ASSERT_EQ(chunked.err[i], rowByRow.err[i]) << "line " << i;
   }
 }
 
