@@ -28,6 +28,8 @@ struct Dialect {
   std::string uniqueSuffix;    // after a multi-column UNIQUE(...) rule
   std::string (*recreate)(const std::string& table, const std::string& temporary, const std::string& creation,
                           const std::string& extra);
+  // Turns the foreign-key checks back on, after a rebuild text that turned them off stopped early.
+  std::string foreignKeysOn;
   // Relation table names.
   std::string userCompany, modemCompany, stationCompany;
   // Alias of the derived table of reachable ids in the access check ("" when none is needed).

@@ -173,11 +173,20 @@ class TableRepo {
     return out;
   }
 
-  // Versions 2 and 3 rebuild the table with its rows through table + "0"; others do nothing.
+  // Versions 2 and 3 rebuild the table with its rows through table + "0"; others do nothing. The
+  // rebuild turns the foreign-key checks off for a while: when it stops early, they are turned
+  // on again before its connection goes back to the pool.
   Error UpdateScheme(int64_t version) const {
     if (!spec_.rebuilds || (version != 2 && version != 3)) return std::nullopt;
     std::string temporary = spec_.table + "0";
-    return db_->Exec(d_.recreate(spec_.table, temporary, CreationText(temporary), spec_.rebuildExtra)).second;
+    auto [conn, err] = db_->Acquire();
+    if (err) return err;
+    Error failed = conn->Exec(d_.recreate(spec_.table, temporary, CreationText(temporary), spec_.rebuildExtra)).second;
+    if (failed) {
+      conn->Rollback();
+      conn->Exec(d_.foreignKeysOn);
+    }
+    return failed;
   }
 
   // Inserts every stored column with the record's text forms bound.
