@@ -105,7 +105,7 @@ class RowInserter {
       }
       if (stop - begin == 1) {
         errors_[begin] = std::move(err);
-        ++refused_;
+        if (!isAlone(begin)) ++refused_;  // a refusal foreseen costs no other row
         begin = stop;
         continue;
       }
@@ -197,7 +197,7 @@ class RowInserter {
   Error acquireError_;
   bool transaction_ = false;  // statements run inside the chunk's transaction
   bool lost_ = false;         // that transaction ended before its commit
-  size_t refused_ = 0;        // rows refused so far
+  size_t refused_ = 0;        // rows refused so far that were not expected to be
   std::string rowPlaceholders_;
   size_t maxRows_;
 };
