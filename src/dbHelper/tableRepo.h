@@ -166,11 +166,34 @@ class TableRepo {
   // One index statement per indexed column, in column order.
   std::vector<std::string> IndexStatements(const std::string& table) const {
     std::vector<std::string> out;
-    for (const auto& f : dbIface::Fields<R>()) {
-      if (!f.stored() || f.sqlType[0] == '\0' || contains(spec_.noIndex, f.sqlName)) continue;
-      out.push_back(Fill(d_.indexStatement, {table, f.sqlName, table, f.sqlName}));
-    }
+    for (const auto* f : indexedFields())
+      out.push_back(Fill(d_.indexStatement, {table, f->sqlName, table, f->sqlName}));
     return out;
+  }
+
+  // Bulk loads: the indexes that only serve searches are dropped before many rows go in and
+  // built once after them, which costs the server far less than keeping them up to date row by
+  // row. Rows are refused exactly as before: no unique or foreign key depends on these indexes.
+  Error DropSearchIndexes() const {
+    std::vector<std::string> drops;
+    for (const auto& column : searchIndexColumns())
+      drops.push_back((d_.mysql ? "DROP INDEX " : "DROP INDEX IF EXISTS ") + indexName(column));
+    if (drops.empty()) return std::nullopt;
+    return db_->Exec(d_.mysql ? "ALTER TABLE " + spec_.table + " " + Join(drops, ", ") : Join(drops, "; "))
+        .second;
+  }
+
+  // Builds again what DropSearchIndexes dropped, all in one pass over the table where the server
+  // can (MySQL: one ALTER TABLE), under their names and in their order.
+  Error CreateSearchIndexes() const {
+    std::vector<std::string> adds;
+    for (const auto& column : searchIndexColumns()) {
+      adds.push_back(d_.mysql ? Fill("ADD INDEX %s (%s)", {indexName(column), column})
+                              : Fill(d_.indexStatement, {spec_.table, column, spec_.table, column}));
+    }
+    if (adds.empty()) return std::nullopt;
+    return db_->Exec(d_.mysql ? "ALTER TABLE " + spec_.table + " " + Join(adds, ", ") : Join(adds, ""))
+        .second;
   }
 
   // Versions 2 and 3 rebuild the table with its rows through table + "0"; others do nothing. The
@@ -181,7 +204,8 @@ class TableRepo {
     std::string temporary = spec_.table + "0";
     auto [conn, err] = db_->Acquire();
     if (err) return err;
-    Error failed = conn->Exec(d_.recreate(spec_.table, temporary, CreationText(temporary), spec_.rebuildExtra)).second;
+    Error failed =
+        conn->Exec(d_.recreate(spec_.table, temporary, CreationText(temporary), spec_.rebuildExtra)).second;
     if (failed) {
       conn->Rollback();
       conn->Exec(d_.foreignKeysOn);
@@ -194,7 +218,8 @@ class TableRepo {
 
   // Insert for many records at once: few statements (InsertRows), one error per record, each
   // the one Insert would give it.
-  std::vector<Error> InsertAll(const std::vector<const R*>& records, const std::vector<bool>& alone = {}) const {
+  std::vector<Error> InsertAll(const std::vector<const R*>& records,
+                               const std::vector<bool>& alone = {}) const {
     std::vector<sqldb::Args> rows;
     rows.reserve(records.size());
     for (const R* record : records) rows.push_back(textArgs(dbIface::StructToNamesValues(*record).second));
@@ -299,8 +324,8 @@ class TableRepo {
   template <class E, class Decoder>
   std::pair<std::vector<E>, Error> ListJoined(const std::string& tmpl, const Decoder& decode,
                                               const Condition& where, const Keys& keys,
-                                              const std::string& orderClause, int64_t offset,
-                                              int64_t limit, OnDecodeError onError = OnDecodeError::Keep) const {
+                                              const std::string& orderClause, int64_t offset, int64_t limit,
+                                              OnDecodeError onError = OnDecodeError::Keep) const {
     return ListJoinedIn<E>(spec_.scope, tmpl, decode, where, keys, orderClause, offset, limit, onError);
   }
 
@@ -426,6 +451,29 @@ class TableRepo {
     for (const auto& x : list)
       if (x == item) return true;
     return false;
+  }
+
+  std::string indexName(const std::string& column) const { return spec_.table + "_" + column; }
+
+  // The descriptions of the columns that get an index, in column order.
+  std::vector<const dbIface::FieldDesc<R>*> indexedFields() const {
+    std::vector<const dbIface::FieldDesc<R>*> out;
+    for (const auto& f : dbIface::Fields<R>())
+      if (f.stored() && f.sqlType[0] != '\0' && !contains(spec_.noIndex, f.sqlName)) out.push_back(&f);
+    return out;
+  }
+
+  // The indexed columns after the last one a foreign key needs (the server keeps an index for
+  // each foreign key): dropping and adding only these leaves the table's indexes in their order.
+  std::vector<std::string> searchIndexColumns() const {
+    std::vector<std::string> columns;
+    for (const auto* f : indexedFields()) {
+      if (f->sqlForeign[0] != '\0')
+        columns.clear();
+      else
+        columns.emplace_back(f->sqlName);
+    }
+    return columns;
   }
 
   bool keyEmpty(const R& record) const {

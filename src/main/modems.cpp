@@ -6,6 +6,7 @@
 
 #include "main/legacyRows.h"
 #include "main/stages.h"
+#include "main/writeWindow.h"
 
 namespace importer {
 
@@ -56,36 +57,52 @@ dbIface::DbModemInfo ToRecord(const PendingModem& m, const TextTable& texts, con
 
 using PendingIter = std::deque<PendingModem>::const_iterator;
 
-// Creates the modems [first, last) together, and again in "delete" those refused; then reports
-// per modem, in order, what creating each on its own reports: the decoding error with the modem
-// as decoded, the refusal with the modem as Create left it, the retry's refusal. Legacy modem
-// ids are unique, so a retry cannot meet a later modem of the same chunk.
-void createChunk(ImportContext& ctx, const TextTable& texts, PendingIter first, PendingIter last) {
+// What creating a chunk of modems answered, per modem in order: the error of its creation
+// and, for a refused one, of its retry in "delete", with the records as the writes left them.
+struct WrittenChunk {
+  PendingIter first;
   std::vector<dbIface::DbModemInfo> modems;
+  std::vector<Error> errors;
+  std::vector<dbIface::DbModemInfo> retries;
+  std::vector<Error> retryErrors;
+};
+
+// Creates the modems [first, last) together, and again in "delete" those refused. Legacy modem
+// ids are unique, so a retry cannot meet a later modem of the same chunk, and chunks touch no
+// row of each other: they may be written at the same time.
+WrittenChunk writeChunk(const ImportContext& ctx, const TextTable& texts, PendingIter first,
+                        PendingIter last) {
+  WrittenChunk out;
+  out.first = first;
   std::vector<bool> refused;  // the batch was refused
   for (auto m = first; m != last; ++m) {
-    modems.push_back(ToRecord(*m, texts, ctx.modemKeys));
-    refused.push_back(ctx.refusedBatches.contains(modems.back().BatchId));
+    out.modems.push_back(ToRecord(*m, texts, ctx.modemKeys));
+    refused.push_back(ctx.refusedBatches.contains(out.modems.back().BatchId));
   }
-  std::vector<Error> errors = ctx.destination.Modems->CreateMany(modems, refused);
+  out.errors = ctx.destination.Modems->CreateMany(out.modems, refused);
 
-  std::vector<dbIface::DbModemInfo> retries;
-  for (size_t i = 0; i < modems.size(); ++i) {
-    if (!errors[i]) continue;
-    retries.push_back(modems[i]);
-    retries.back().BatchId = kDelete;
+  for (size_t i = 0; i < out.modems.size(); ++i) {
+    if (!out.errors[i]) continue;
+    out.retries.push_back(out.modems[i]);
+    out.retries.back().BatchId = kDelete;
   }
-  std::vector<Error> retryErrors = ctx.destination.Modems->CreateMany(retries, {});
+  out.retryErrors = ctx.destination.Modems->CreateMany(out.retries, {});
+  return out;
+}
 
+// Reports per modem, in order, what creating each on its own reports: the decoding error with
+// the modem as decoded, the refusal with the modem as Create left it, the retry's refusal.
+void reportChunk(ImportContext& ctx, const TextTable& texts, const WrittenChunk& chunk) {
   size_t retry = 0;
-  for (size_t i = 0; i < modems.size(); ++i) {
-    const PendingModem& m = first[static_cast<std::ptrdiff_t>(i)];
-    if (m.error != TextTable::kNone) printlnErr(Error(texts.Text(m.error)), ToRecord(m, texts, ctx.modemKeys));
-    printlnErr(errors[i], modems[i]);
-    Error err = errors[i];
+  for (size_t i = 0; i < chunk.modems.size(); ++i) {
+    const PendingModem& m = chunk.first[static_cast<std::ptrdiff_t>(i)];
+    if (m.error != TextTable::kNone)
+      printlnErr(Error(texts.Text(m.error)), ToRecord(m, texts, ctx.modemKeys));
+    printlnErr(chunk.errors[i], chunk.modems[i]);
+    Error err = chunk.errors[i];
     if (err) {
-      err = retryErrors[retry];
-      printlnErr(err, retries[retry++]);
+      err = chunk.retryErrors[retry];
+      printlnErr(err, chunk.retries[retry++]);
     }
     if (err) continue;
     Tally().written++;
@@ -118,8 +135,21 @@ void modems(ImportContext& ctx) {
             if (++count % kProgressEvery == 0) Banner(" " + std::to_string(count) + "\n");
           });
 
-  for (size_t begin = 0; begin < pending.size(); begin += ctx.chunkRows)
-    createChunk(ctx, texts, pending.begin() + begin, pending.begin() + std::min(begin + ctx.chunkRows, pending.size()));
+  // The search indexes are built once after the last modem instead of row by row. A drop that
+  // failed left them in place; a build that failed leaves the table without them until the next
+  // pass, so it is reported.
+  Error dropped = ctx.destination.Modems->DropSearchIndexes();
+  printlnErr(dropped);
+  // Chunks are written in the background, reported in order.
+  WriteWindow<WrittenChunk> window([&](WrittenChunk chunk) { reportChunk(ctx, texts, chunk); });
+  for (size_t begin = 0; begin < pending.size(); begin += ctx.chunkRows) {
+    auto first = pending.begin() + static_cast<std::ptrdiff_t>(begin);
+    auto last =
+        pending.begin() + static_cast<std::ptrdiff_t>(std::min(begin + ctx.chunkRows, pending.size()));
+    window.Submit([&ctx, &texts, first, last] { return writeChunk(ctx, texts, first, last); });
+  }
+  window.Drain();
+  if (!dropped) printlnErr(ctx.destination.Modems->CreateSearchIndexes());
 }
 
 }  // namespace importer

@@ -50,6 +50,26 @@ Error MysqlConnection::Fail(MYSQL_STMT* stmt) {
   return Failure(mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
+MYSQL_STMT* MysqlConnection::FindExecStmt(std::string_view query) {
+  if (broken_) return nullptr;
+  for (auto it = execStmts_.begin(); it != execStmts_.end(); ++it) {
+    if (it->query != query) continue;
+    execStmts_.splice(execStmts_.begin(), execStmts_, it);
+    return it->stmt.get();
+  }
+  return nullptr;
+}
+
+void MysqlConnection::KeepExecStmt(std::string_view query, UniqueMysqlStmt stmt) {
+  if (broken_) return;
+  execStmts_.push_front({std::string(query), std::move(stmt)});
+  if (execStmts_.size() > kMaxExecStmts) execStmts_.pop_back();
+}
+
+void MysqlConnection::DropExecStmt(MYSQL_STMT* stmt) {
+  execStmts_.remove_if([stmt](const ExecStmt& kept) { return kept.stmt.get() == stmt; });
+}
+
 Error MysqlConnection::Ping() {
   EnsureMysqlThread();
   FinishCursor();

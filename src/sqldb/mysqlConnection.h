@@ -5,7 +5,9 @@
 
 #include <mysql.h>
 
+#include <list>
 #include <memory>
+#include <string>
 
 #include "sqldb/driver.h"
 
@@ -43,15 +45,32 @@ class MysqlConnection : public Connection {
   bool InTransaction() override;
   std::string_view BeginStatement() const override { return "START TRANSACTION"; }
 
+  // The statements Exec prepared, kept by their exact text so that the next Exec of the same text
+  // on this connection costs one round trip (execute) instead of prepare, execute and close.
+  // Nothing is found on a lost connection.
+  MYSQL_STMT* FindExecStmt(std::string_view query);
+  // Keeps a statement that just ran cleanly; past the limit the least recently used one is closed.
+  void KeepExecStmt(std::string_view query, UniqueMysqlStmt stmt);
+  // Closes a kept statement that is no longer to be trusted.
+  void DropExecStmt(MYSQL_STMT* stmt);
+
  protected:
   std::pair<int64_t, Error> DoExec(std::string_view query, const Args& args) override;
   std::pair<std::unique_ptr<Cursor>, Error> DoQuery(std::string_view query, const Args& args) override;
   std::pair<int64_t, Error> DoExecInlined(std::string_view query, const Args& args) override;
 
  private:
+  struct ExecStmt {
+    std::string query;
+    UniqueMysqlStmt stmt;
+  };
+  // Few texts run often; the server caps the statements of all its sessions (max_prepared_stmt_count).
+  static constexpr size_t kMaxExecStmts = 32;
+
   Error Failure(unsigned code, const char* sqlstate, const char* message);
   UniqueMysql mysql_;
   bool broken_ = false;
+  std::list<ExecStmt> execStmts_;  // most recently used first; after mysql_, so closed before it
 };
 
 // The query with each "?" outside quotes and comments replaced by the next value as a literal

@@ -1,5 +1,9 @@
 // Statements with arguments: server-side prepared statements, parameters bound by type (strings
-// as-is with their length, NUL bytes included) and rows streamed with mysql_stmt_fetch.
+// as-is with their length, NUL bytes included) and rows streamed with mysql_stmt_fetch. Query's
+// statement belongs to its cursor; Exec's stay on the connection for the next Exec of the text.
+#include <errmsg.h>
+#include <mysqld_error.h>
+
 #include <cstring>
 #include <vector>
 
@@ -9,14 +13,20 @@ namespace sqldb {
 
 namespace {
 
-std::pair<UniqueMysqlStmt, Error> PrepareAndExecute(MysqlConnection& conn, std::string_view query,
-                                                    const Args& args) {
+std::pair<UniqueMysqlStmt, Error> Prepare(MysqlConnection& conn, std::string_view query) {
   UniqueMysqlStmt stmt(mysql_stmt_init(conn.Handle()));
   if (!stmt) return {nullptr, conn.Fail()};
   if (mysql_stmt_prepare(stmt.get(), query.data(), query.size()) != 0)
     return {nullptr, conn.Fail(stmt.get())};
-  unsigned long count = mysql_stmt_param_count(stmt.get());
-  if (count != args.size()) return {nullptr, ArgCountError(count, args.size())};
+  return {std::move(stmt), std::nullopt};
+}
+
+// Binds the values afresh on every execution: a statement run before still points at the buffers
+// and lengths of that run. Nothing goes through mysql_stmt_send_long_data, so no value of an earlier
+// run is left in the statement and it needs no reset between runs.
+Error Execute(MysqlConnection& conn, MYSQL_STMT* stmt, const Args& args) {
+  unsigned long count = mysql_stmt_param_count(stmt);
+  if (count != args.size()) return ArgCountError(count, args.size());
 
   std::vector<MYSQL_BIND> binds(args.size());
   std::vector<unsigned long> lengths(args.size());
@@ -39,11 +49,9 @@ std::pair<UniqueMysqlStmt, Error> PrepareAndExecute(MysqlConnection& conn, std::
       b.buffer_type = MYSQL_TYPE_NULL;
     }
   }
-  if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) {
-    return {nullptr, conn.Fail(stmt.get())};
-  }
-  if (mysql_stmt_execute(stmt.get()) != 0) return {nullptr, conn.Fail(stmt.get())};
-  return {std::move(stmt), std::nullopt};
+  if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()) != 0) return conn.Fail(stmt);
+  if (mysql_stmt_execute(stmt) != 0) return conn.Fail(stmt);
+  return std::nullopt;
 }
 
 // Integer columns come as int64, floating ones as double, all others (decimal, temporal, text,
@@ -175,17 +183,43 @@ class MysqlStmtCursor : public Cursor {
 
 }  // namespace
 
+namespace {
+
+// Whether a statement that the server refused to run may run again: a refusal of the values
+// (duplicate key, foreign key, value too long) leaves it as it was; the server forgetting it, or a
+// failure of the client or of the connection, does not.
+bool SurvivesRefusal(MYSQL_STMT* stmt) {
+  unsigned code = mysql_stmt_errno(stmt);
+  return code >= 1000 && code < CR_MIN_ERROR && code != ER_UNKNOWN_STMT_HANDLER && code != ER_NEED_REPREPARE;
+}
+
+}  // namespace
+
+// The connection keeps the statements of clean runs and of refused values, and closes one that
+// failed otherwise or left rows behind (closing also reads and drops those rows).
 std::pair<int64_t, Error> MysqlStmtExec(MysqlConnection& conn, std::string_view query, const Args& args) {
-  auto [stmt, err] = PrepareAndExecute(conn, query, args);
-  if (err) return {0, err};
-  if (mysql_stmt_field_count(stmt.get()) > 0) return {0, std::nullopt};  // rows dropped on close
-  return {AffectedRows(mysql_stmt_affected_rows(stmt.get())), std::nullopt};
+  UniqueMysqlStmt fresh;
+  MYSQL_STMT* stmt = conn.FindExecStmt(query);
+  if (!stmt) {
+    auto [prepared, err] = Prepare(conn, query);
+    if (err) return {0, err};
+    fresh = std::move(prepared);
+    stmt = fresh.get();
+  }
+  Error err = Execute(conn, stmt, args);
+  bool rows = !err && mysql_stmt_field_count(stmt) > 0;
+  int64_t affected = err || rows ? 0 : AffectedRows(mysql_stmt_affected_rows(stmt));
+  bool keep = err ? SurvivesRefusal(stmt) : !rows && !mysql_stmt_more_results(stmt);
+  if (!keep && !fresh) conn.DropExecStmt(stmt);
+  if (keep && fresh) conn.KeepExecStmt(query, std::move(fresh));
+  return {affected, err};
 }
 
 std::pair<std::unique_ptr<Cursor>, Error> MysqlStmtQuery(MysqlConnection& conn, std::string_view query,
                                                          const Args& args) {
-  auto [stmt, err] = PrepareAndExecute(conn, query, args);
+  auto [stmt, err] = Prepare(conn, query);
   if (err) return {nullptr, err};
+  if (Error execErr = Execute(conn, stmt.get(), args)) return {nullptr, execErr};
   auto cursor = std::make_unique<MysqlStmtCursor>(conn, std::move(stmt));
   if (Error bindErr = cursor->Bind()) return {nullptr, bindErr};
   return {std::move(cursor), std::nullopt};

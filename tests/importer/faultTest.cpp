@@ -73,13 +73,16 @@ TEST_F(Faults, ConnectionsKilledFromTheServerInTheMiddleOfStages) {
   // Every modem is there. A statement cut off by the kill is written again on a new connection,
   // so it costs no report; but a kill that lands after the server committed a chunk and before
   // the client heard of it leaves the client in doubt: it writes the chunk again and reports the
-  // duplicates (and their retries in "delete"). Still no modem is lost.
+  // duplicates (and their retries in "delete"). Still no modem is lost. Two chunks are written at
+  // a time, so at most two are in doubt.
   EXPECT_EQ(GeneratedModems(prefix_), kModems);
   auto modemReports = SectionOf(sections, "Start import Modems").Reports();
-  EXPECT_LE(modemReports.size(), 2u * 1000 + 4) << "more than one chunk in doubt";
+  EXPECT_LE(modemReports.size(), 2u * 2u * 1000 + 4) << "more than one chunk per writer in doubt";
   for (const auto& r : modemReports) {
-    if (r.value.value("modemId", 0) <= 7100000) continue;  // the fixture's own refusals
-    EXPECT_TRUE(std::regex_search(r.error, kConnectionLost) || r.error.find("Duplicate entry") != std::string::npos)
+    if (r.value.is_object() && r.value.value("modemId", 0) <= 7100000)
+      continue;  // the fixture's own refusals
+    EXPECT_TRUE(std::regex_search(r.error, kConnectionLost) ||
+                r.error.find("Duplicate entry") != std::string::npos)
         << r.error;
   }
 
@@ -124,7 +127,8 @@ TEST_F(Faults, DestinationServerStoppedInTheMiddleOfAPass) {
   auto reports = SectionOf(sections, "Start import Modems").Reports();
   EXPECT_GT(reports.size(), 0u);
   for (const auto& r : reports) {
-    if (r.value.value("modemId", 0) <= 7100000) continue;
+    // The fixture's own refusals; a report without a record is the search indexes' build.
+    if (r.value.is_object() && r.value.value("modemId", 0) <= 7100000) continue;
     ASSERT_TRUE(std::regex_search(r.error, kConnectionLost)) << r.error;
   }
   // The later stages write to the dead server too, and say so.

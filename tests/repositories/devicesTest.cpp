@@ -42,18 +42,19 @@ TEST_P(DevicesTest, CreateManyAnswersEachModemAsCreateWould) {
   std::vector<bool> expectRefused;
   for (int64_t i = 1; i <= 60; ++i) {
     const char* batch = i % 7 == 0 ? "no-such-batch" : (i % 2 ? "b-acme" : "b-beta");
-    modems.push_back(Modem(i % 19 == 0 ? 0 : i, batch));  // id 0: refused before any statement
+    modems.push_back(Modem(i % 19 == 0 ? 0 : i, batch));        // id 0: refused before any statement
     if (i % 23 == 0) modems.push_back(Modem(i - 1, "b-beta"));  // the id was just taken
-    if (i == 30) modems.push_back(Modem(500, "b-acme"));          // taken before
-    expectRefused.push_back(i % 5 == 0);                          // right for some, wrong for others
+    if (i == 30) modems.push_back(Modem(500, "b-acme"));        // taken before
+    expectRefused.push_back(i % 5 == 0);                        // right for some, wrong for others
   }
   modems.push_back({.ModemId = 61});  // time and batch filled in
   expectRefused.resize(modems.size());
 
   auto rows = [&] {
-    return Db().Scalar(Mysql() ? "SELECT GROUP_CONCAT(CONCAT(modemId, ':', batchId) ORDER BY modemId) FROM modems"
-                               : "SELECT GROUP_CONCAT(modemId || ':' || batchId, ',') FROM "
-                                 "(SELECT * FROM modems ORDER BY modemId)");
+    return Db().Scalar(Mysql()
+                           ? "SELECT GROUP_CONCAT(CONCAT(modemId, ':', batchId) ORDER BY modemId) FROM modems"
+                           : "SELECT GROUP_CONCAT(modemId || ':' || batchId, ',') FROM "
+                             "(SELECT * FROM modems ORDER BY modemId)");
   };
   auto together = modems;
   std::vector<Error> answers = modems_->CreateMany(together, expectRefused);
@@ -69,6 +70,41 @@ TEST_P(DevicesTest, CreateManyAnswersEachModemAsCreateWould) {
   }
   EXPECT_EQ(rows(), stored);
   EXPECT_GE(std::count_if(answers.begin(), answers.end(), [](const Error& e) { return e.has_value(); }), 6);
+}
+
+// For a bulk load the indexes that serve only searches go and come back: meanwhile refusals are
+// the same, and afterwards the table is exactly as created (indexes, their order and prefixes).
+TEST_P(DevicesTest, SearchIndexesDroppedForALoadComeBackAsCreated) {
+  auto definition = [&] {
+    if (!Mysql())
+      return Db().Scalar(
+          "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master "
+          "WHERE tbl_name = 'modems' ORDER BY name)");
+    auto [rows, err] = Db().Raw().Query("SHOW CREATE TABLE modems");
+    std::string name, text;
+    if (err || !rows.Next() || rows.ScanAll(&name, &text)) ADD_FAILURE() << err.value_or("no definition");
+    return text;
+  };
+  const std::string created = definition();
+  AddModem(Modem(1, "b-acme"));
+
+  ASSERT_FALSE(modems_->DropSearchIndexes());
+  EXPECT_EQ(Indexes("modems"), (std::set<std::string>{"modems_modemId", "modems_batchId"}));
+  DbModemInfo taken = Modem(1, "b-beta"), orphan = Modem(2, "no-such-batch"), fine = Modem(3, "b-beta");
+  EXPECT_TRUE(modems_->Create(taken));
+  EXPECT_TRUE(modems_->Create(orphan));
+  EXPECT_FALSE(modems_->Create(fine));
+
+  ASSERT_FALSE(modems_->CreateSearchIndexes());
+  EXPECT_EQ(definition(), created);
+  DbModemInfo byComment = Unset<DbModemInfo>();
+  byComment.Comment = "modem";
+  EXPECT_EQ(modems_->CountLike(byComment, std::nullopt, false).first, 2);
+  // Stations share the implementation; their own names are used.
+  ASSERT_FALSE(stations_->DropSearchIndexes());
+  EXPECT_EQ(Indexes("stations"), (std::set<std::string>{"stations_stationId", "stations_batchId"}));
+  ASSERT_FALSE(stations_->CreateSearchIndexes());
+  EXPECT_EQ(Indexes("stations").size(), 6u);
 }
 
 TEST_P(DevicesTest, UpdateKeepsTimeAndPinAndAnswersAlikeForUnchangedRows) {
@@ -293,9 +329,9 @@ TEST_P(DevicesTest, PinCodeAccessFollowsTheModeTable) {
 TEST_P(DevicesTest, PinCodeAccessTakesTheIdOnlyAsAJsonNumberTruncated) {
   AddModem(Modem(17, "b-acme", "single"));
   // NaN reaches the repository only from a caller's code, never from a JSON text.
-  for (const nlohmann::json& id : {nlohmann::json("17"), nlohmann::json(), nlohmann::json(true),
-                                   nlohmann::json::array({17}), nlohmann::json::object({{"id", 17}}),
-                                   nlohmann::json(std::nan(""))}) {
+  for (const nlohmann::json& id :
+       {nlohmann::json("17"), nlohmann::json(), nlohmann::json(true), nlohmann::json::array({17}),
+        nlohmann::json::object({{"id", 17}}), nlohmann::json(std::nan(""))}) {
     EXPECT_EQ(modems_->AccessCodeCheck({.ModemId = id}), "wrong id type") << id.dump();
     EXPECT_EQ(modems_->AccessCodeClose({.ModemId = id}), "wrong id type") << id.dump();
   }

@@ -1,10 +1,12 @@
 // What only the "mysql" driver does: data-source settings that change the server's behaviour,
-// server types, connection failures, and recovery from connections the server killed.
+// server types, connection failures, recovery from connections the server killed, and the prepared
+// statements a connection keeps for Exec.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "driverFixture.h"
@@ -35,6 +37,23 @@ class MysqlTest : public DriverTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     FAIL() << "connection " << id << " still listed after KILL";
+  }
+
+  // A counter of the connection's session, such as the statements it prepared (Com_stmt_prepare).
+  int64_t SessionStatus(sqldb::Conn& conn, const std::string& name) {
+    auto [rows, err] = conn.Query("SHOW SESSION STATUS LIKE '" + name + "'");
+    EXPECT_EQ(err, std::nullopt);
+    std::string key;
+    int64_t value = -1;
+    EXPECT_TRUE(rows.Next()) << name;
+    EXPECT_EQ(rows.ScanAll(&key, &value), std::nullopt);
+    return value;
+  }
+
+  std::unique_ptr<sqldb::Conn> MustAcquire(sqldb::DB& db) {
+    auto [conn, err] = db.Acquire();
+    EXPECT_EQ(err, std::nullopt);
+    return std::move(conn);
   }
 };
 INSTANTIATE_TEST_SUITE_P(Mysql, MysqlTest, ::testing::Values(std::string("mysql")), DriverName);
@@ -196,6 +215,201 @@ TEST_P(MysqlTest, PoolRecoversFromConnectionsTheServerKilled) {
     EXPECT_LT(read, 20000);
     EXPECT_EQ(db->Exec("SELECT 1").second, std::nullopt);
   }
+}
+
+template <class T>
+std::optional<T> AsOptional(const sqldb::Value& v) {
+  if (auto* p = std::get_if<T>(&v)) return *p;
+  return std::nullopt;
+}
+
+// Exec prepares a text once per connection; every later run binds its own values, whatever the
+// kinds, lengths and NULLs of the runs before.
+TEST_P(MysqlTest, KeptStatementsRunWithEachCallsValues) {
+  MustExec(
+      "CREATE TABLE r (id INT PRIMARY KEY, i BIGINT, f DOUBLE, s LONGBLOB, a VARCHAR(40));"
+      "CREATE PROCEDURE p(x INT) BEGIN SELECT x; SELECT x + 1; END");
+  struct Case {
+    sqldb::Value i, f, s, a;
+    std::optional<std::string> wantA;  // a VARCHAR column stores any kind as text
+  };
+  const std::string longText = std::string(70000, 'x') + "end";
+  const std::vector<Case> cases = {
+      {int64_t(5), 1.5, std::string("short"), int64_t(42), "42"},
+      {nullptr, nullptr, longText, 2.5, "2.5"},
+      {std::numeric_limits<int64_t>::min(), -0.25, std::string(), std::string("text"), "text"},
+      {int64_t(7), 1e300, nullptr, nullptr, std::nullopt},
+      {int64_t(8), 0.1, std::string("nul\0in", 6), std::string(), ""},
+      {nullptr, nullptr, std::string("ab"), int64_t(-1), "-1"},
+      {int64_t(9), 3.0, longText + "!", std::string("a text longer than the ones before"),
+       "a text longer than the ones before"},
+  };
+  auto conn = MustAcquire(*db_);
+  ASSERT_TRUE(conn);
+  const std::string insert = "INSERT INTO r (id, i, f, s, a) VALUES (?, ?, ?, ?, ?)";
+  int64_t prepared = SessionStatus(*conn, "Com_stmt_prepare");
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    auto [n, err] = conn->Exec(insert, {int64_t(k), c.i, c.f, c.s, c.a});
+    ASSERT_EQ(err, std::nullopt) << k;
+    EXPECT_EQ(n, 1);
+  }
+  EXPECT_EQ(SessionStatus(*conn, "Com_stmt_prepare") - prepared, 1);
+
+  auto [rows, err] = conn->Query("SELECT i, f, s, a FROM r ORDER BY id");
+  ASSERT_EQ(err, std::nullopt);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Case& c = cases[k];
+    ASSERT_TRUE(rows.Next()) << rows.Err().value_or("");
+    std::optional<int64_t> i;
+    std::optional<double> f;
+    std::optional<std::string> s, a;
+    ASSERT_EQ(rows.ScanAll(&i, &f, &s, &a), std::nullopt);
+    EXPECT_EQ(i, AsOptional<int64_t>(c.i));
+    EXPECT_EQ(f, AsOptional<double>(c.f));
+    EXPECT_EQ(s, AsOptional<std::string>(c.s));
+    EXPECT_EQ(a, c.wantA);
+  }
+  EXPECT_FALSE(rows.Next());
+
+  // Counts of a kept statement: changed rows by default, matched rows with clientFoundRows.
+  auto found = OpenDb("clientFoundRows=true");
+  auto foundConn = MustAcquire(*found);
+  ASSERT_TRUE(foundConn);
+  struct Update {
+    int64_t i, id, changed, matched;
+  };
+  for (const Update& u : std::vector<Update>{{5, 0, 0, 1}, {6, 0, 1, 1}, {6, 0, 0, 1}, {1, 99, 0, 0}}) {
+    SCOPED_TRACE(u.i);
+    const std::string update = "UPDATE r SET i = ? WHERE id = ?";
+    EXPECT_EQ(conn->Exec(update, {u.i, u.id}), std::make_pair(u.changed, sqldb::Error()));
+    EXPECT_EQ(foundConn->Exec(update, {u.i, u.id}), std::make_pair(u.matched, sqldb::Error()));
+  }
+
+  // Texts that answer with rows: the rows are dropped and the connection goes on.
+  for (const char* text : {"SELECT id, s FROM r WHERE id >= ?", "CALL p(?)"}) {
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(conn->Exec(text, {int64_t(1)}), std::make_pair(int64_t(0), sqldb::Error()));
+      EXPECT_EQ(conn->Exec("DELETE FROM r WHERE id = ?", {int64_t(100)}),
+                std::make_pair(int64_t(0), sqldb::Error()));
+    }
+  }
+  auto [count, countErr] = conn->Query("SELECT COUNT(*) FROM r WHERE id >= ?", {int64_t(0)});
+  ASSERT_EQ(countErr, std::nullopt);
+  int64_t n = 0;
+  ASSERT_TRUE(count.Next());
+  EXPECT_EQ(count.ScanAll(&n), std::nullopt);
+  EXPECT_EQ(n, int64_t(cases.size()));
+}
+
+// A kept statement that the server refused, or whose table changed under it, gives what a statement
+// prepared now would give: the same refusal, or the row stored in the table as it is now.
+TEST_P(MysqlTest, KeptStatementsFollowRefusalsAndTableChanges) {
+  MustExec("CREATE TABLE t (k INT PRIMARY KEY, v VARCHAR(20))");
+  auto fresh = OpenDb("multiStatements=true");
+  fresh->SetMaxIdleConns(0);  // every statement on a new connection, prepared anew
+  auto conn = MustAcquire(*db_);
+  ASSERT_TRUE(conn);
+  const std::string insert = "INSERT INTO t (k, v) VALUES (?, ?)";
+  struct Step {
+    const char* change;  // run on another connection first
+    sqldb::Args args;
+    const char* want;  // the rows afterwards as "k=v,...", nullptr: refused
+  };
+  const std::vector<Step> steps = {
+      {"", {int64_t(1), std::string("one")}, "1=one"},
+      {"", {int64_t(1), std::string("again")}, nullptr},  // duplicate key
+      {"", {int64_t(2), std::string("two")}, "1=one,2=two"},
+      {"ALTER TABLE t ADD COLUMN extra INT NOT NULL DEFAULT 7",
+       {int64_t(3), std::string("three")},
+       "1=one,2=two,3=three"},
+      {"ALTER TABLE t DROP COLUMN v", {int64_t(4), std::string("four")}, nullptr},
+      {"ALTER TABLE t ADD COLUMN v TEXT", {int64_t(5), std::string("five")}, "1=-,2=-,3=-,5=five"},
+      {"DROP TABLE t", {int64_t(6), std::string("six")}, nullptr},
+      {"CREATE TABLE t (v VARCHAR(20), k INT PRIMARY KEY)", {int64_t(7), std::string("seven")}, "7=seven"},
+      {"DROP TABLE t; CREATE TABLE t (w INT DEFAULT 0, k INT PRIMARY KEY, v VARCHAR(20))",
+       {int64_t(8), std::string("eight")},
+       "8=eight"},
+      {"DROP TABLE t; CREATE TABLE t (k INT PRIMARY KEY, v INT)", {int64_t(9), std::string("nine")}, nullptr},
+      {"", {int64_t(9), int64_t(9)}, "9=9"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.change) + " then " + std::to_string(std::get<int64_t>(step.args[0])));
+    if (*step.change) MustExec(step.change);
+    auto [n, err] = conn->Exec(insert, step.args);
+    if (!step.want) {
+      ASSERT_NE(err, std::nullopt);
+      EXPECT_EQ(err, fresh->Exec(insert, step.args).second);
+      continue;
+    }
+    ASSERT_EQ(err, std::nullopt);
+    EXPECT_EQ(n, 1);
+    auto [rows, rowsErr] = QueryOne<std::string>(
+        "SELECT GROUP_CONCAT(k, '=', COALESCE(v, '-') ORDER BY k) FROM t WHERE k > ?", {int64_t(0)});
+    EXPECT_EQ(rowsErr, std::nullopt);
+    EXPECT_EQ(rows, step.want);
+  }
+  // A refusal of the values keeps the statement: rows refused one after another prepare nothing.
+  int64_t prepared = SessionStatus(*conn, "Com_stmt_prepare");
+  for (int run = 0; run < 3; ++run)
+    EXPECT_NE(conn->Exec(insert, {int64_t(9), int64_t(9)}).second, std::nullopt);
+  EXPECT_EQ(SessionStatus(*conn, "Com_stmt_prepare"), prepared);
+}
+
+// A connection keeps a bounded number of statements, the least recently used going first: every
+// text still runs, the server holds no more statements for the session, the latest one is kept.
+TEST_P(MysqlTest, KeptStatementsAreBounded) {
+  MustExec("CREATE TABLE b (k INT PRIMARY KEY, n INT)");
+  auto conn = MustAcquire(*db_);
+  ASSERT_TRUE(conn);
+  const int texts = 100;
+  auto text = [](int n) { return "INSERT INTO b (k, n) VALUES (?, " + std::to_string(n) + ")"; };
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < texts; ++n) {
+      auto [count, err] = conn->Exec(text(n), {int64_t(round * texts + n)});
+      ASSERT_EQ(err, std::nullopt);
+      EXPECT_EQ(count, 1);
+    }
+  }
+  int64_t prepared = SessionStatus(*conn, "Com_stmt_prepare");
+  int64_t open = prepared - SessionStatus(*conn, "Com_stmt_close");
+  EXPECT_GT(open, 0);
+  EXPECT_LE(open, 32);
+  EXPECT_EQ(conn->Exec(text(texts - 1), {int64_t(1099)}).second, std::nullopt);
+  EXPECT_EQ(SessionStatus(*conn, "Com_stmt_prepare"), prepared);
+
+  auto [wrong, err] = QueryOne<int64_t>("SELECT COUNT(*) FROM b WHERE n <> k % ?", {int64_t(texts)});
+  EXPECT_EQ(err, std::nullopt);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(QueryOne<int64_t>("SELECT COUNT(*) FROM b").first, 2 * texts + 1);
+}
+
+// A killed connection's kept statements fail like any statement on it; the pool then goes on.
+TEST_P(MysqlTest, KeptStatementsOfAKilledConnectionFail) {
+  MustExec("CREATE TABLE kk (k INT PRIMARY KEY)");
+  auto db = OpenDb("");
+  const std::string insert = "INSERT INTO kk VALUES (?)";
+  const std::string remove = "DELETE FROM kk WHERE k = ?";
+  {
+    auto conn = MustAcquire(*db);
+    ASSERT_TRUE(conn);
+    for (const std::string& text : {insert, remove})
+      ASSERT_EQ(conn->Exec(text, {int64_t(1)}).second, std::nullopt);
+    auto [rows, err] = conn->Query("SELECT CONNECTION_ID()");
+    int64_t id = 0;
+    ASSERT_TRUE(rows.Next());
+    ASSERT_EQ(rows.ScanAll(&id), std::nullopt);
+    rows.Close();
+    Kill(id);
+    for (const std::string& text : {insert, remove, insert}) {
+      EXPECT_NE(conn->Exec(text, {int64_t(2)}).second, std::nullopt) << text;
+      EXPECT_TRUE(conn->Broken());
+    }
+  }
+  EXPECT_EQ(db->Exec(insert, {int64_t(3)}), std::make_pair(int64_t(1), sqldb::Error()));
+  EXPECT_EQ(QueryOne<int64_t>("SELECT COUNT(*) FROM kk").first, 1);
 }
 
 TEST_P(MysqlTest, PoolLimitsDecideWhichConnectionServes) {

@@ -29,7 +29,8 @@ class IDbModemCompany {
   // Create for many records at once, with few statements: one error per record, in order, each
   // the one Create would give it, and each record left as Create would leave it. Records the
   // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
-  // so that their refusal does not cost the records around them a second statement.
+  // so that their refusal does not cost the records around them a second statement. Calls may run
+  // on several threads at once, each on a connection of its own.
   virtual std::vector<Error> CreateMany(std::span<DbModemCompanyInfo> records, const std::vector<bool>& expectRefused) = 0;
   // Deletes the rows equal to every set field; ModemId 0 is first turned into the unset marker in the
   // record, so a filter naming only a company removes all its rows. "filter is empty" when no field

@@ -40,7 +40,12 @@ class IDbStations {
   // the one Create would give it, and each record left as Create would leave it. Records the
   // caller expects to be refused (`expectRefused[i]`, may be empty) get statements of their own,
   // so that their refusal does not cost the records around them a second statement.
-  virtual std::vector<Error> CreateMany(std::span<DbStationInfo> records, const std::vector<bool>& expectRefused) = 0;
+  virtual std::vector<Error> CreateMany(std::span<DbStationInfo> records,
+                                        const std::vector<bool>& expectRefused) = 0;
+  // For loading many rows: the indexes that serve only searches are dropped, and built again in
+  // one pass by CreateSearchIndexes once the rows are in. Refusals do not change meanwhile.
+  virtual Error DropSearchIndexes() = 0;
+  virtual Error CreateSearchIndexes() = 0;
   // A failing statement gives "id not exist"; an unknown id is no error.
   virtual Error DeleteById(int64_t stationId) = 0;
   // Always one record, AccessCode left 0; "id not exist" when there is no such device.

@@ -181,6 +181,9 @@ class Devices final : public I {
     return t_.CreateMany(devices, prepare, expectRefused);
   }
 
+  Error DropSearchIndexes() override { return t_.DropSearchIndexes(); }
+  Error CreateSearchIndexes() override { return t_.CreateSearchIndexes(); }
+
   Error DeleteById(int64_t id) override { return t_.DeleteById(id); }
 
   std::pair<std::vector<R>, Error> GetById(const std::string& id) override { return t_.GetById(id); }
