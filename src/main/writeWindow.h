@@ -34,8 +34,6 @@ class WriteWindow {
     while (!running_.empty()) handOldest();
   }
 
-  size_t Running() const { return running_.size(); }
-
  private:
   void handOldest() {
     Result result = running_.front().get();
