@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,7 +70,7 @@ struct ImportContext {
   std::map<std::string, int64_t> lastActivity;                    // account id -> seconds
   std::string limit = "300000000";
   std::string resetPassword;  // given to "slaveAdmin" and "guest" after the users are copied
-  size_t chunkRows = 1000;    // destination rows written per statement
+  size_t chunkRows = 1000;    // destination rows written per chunk
   dbHelper::DbHelper destination;
   std::shared_ptr<sqldb::DB> masterDb;
   std::shared_ptr<sqldb::DB> telecomDb;

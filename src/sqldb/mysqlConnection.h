@@ -49,7 +49,8 @@ class MysqlConnection : public Connection {
   // on this connection costs one round trip (execute) instead of prepare, execute and close.
   // Nothing is found on a lost connection.
   MYSQL_STMT* FindExecStmt(std::string_view query);
-  // Keeps a statement that just ran cleanly; past the limit the least recently used one is closed.
+  // Keeps a statement that just ran (cleanly, or refused for its values); past the limit the least
+  // recently used one is closed.
   void KeepExecStmt(std::string_view query, UniqueMysqlStmt stmt);
   // Closes a kept statement that is no longer to be trusted.
   void DropExecStmt(MYSQL_STMT* stmt);

@@ -54,6 +54,14 @@ Error Execute(MysqlConnection& conn, MYSQL_STMT* stmt, const Args& args) {
   return std::nullopt;
 }
 
+// Whether a statement that the server refused to run may run again: a refusal of the values
+// (duplicate key, foreign key, value too long) leaves it as it was; the server forgetting it, or a
+// failure of the client or of the connection, does not.
+bool SurvivesRefusal(MYSQL_STMT* stmt) {
+  unsigned code = mysql_stmt_errno(stmt);
+  return code >= 1000 && code < CR_MIN_ERROR && code != ER_UNKNOWN_STMT_HANDLER && code != ER_NEED_REPREPARE;
+}
+
 // Integer columns come as int64, floating ones as double, all others (decimal, temporal, text,
 // binary) as their text.
 class MysqlStmtCursor : public Cursor {
@@ -180,18 +188,6 @@ class MysqlStmtCursor : public Cursor {
   std::vector<Column> cols_;
   std::vector<MYSQL_BIND> binds_;
 };
-
-}  // namespace
-
-namespace {
-
-// Whether a statement that the server refused to run may run again: a refusal of the values
-// (duplicate key, foreign key, value too long) leaves it as it was; the server forgetting it, or a
-// failure of the client or of the connection, does not.
-bool SurvivesRefusal(MYSQL_STMT* stmt) {
-  unsigned code = mysql_stmt_errno(stmt);
-  return code >= 1000 && code < CR_MIN_ERROR && code != ER_UNKNOWN_STMT_HANDLER && code != ER_NEED_REPREPARE;
-}
 
 }  // namespace
 
